@@ -33,14 +33,15 @@
 //
 // Usage: jxc_bench_jxcmx [--million] [--server] [--repeat R] [--folder DIR] [--reuse] [--stages]
 //                        [--summary] [--detail-only] [--months]
-// (--summary: the summary's figures and checks only; --months with
-// --detail-only: the detail's months only)
+// (--summary: the summary's figures and checks only; --months: the months'
+// figures only)
 #include "accounts/jxchz.h"
 #include "accounts/jxchzlogic.h"
 #include "accounts/jxcmx.h"
 #include "accounts/jxcmxlogic.h"
 #include "accounts/statbase.h"
 #include "core/books/ledgertotals.h"
+#include "core/db/columntypes.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/transaction.h"
@@ -119,8 +120,9 @@ struct FloorRuns {
     double best() const { return std::min(benchkit::median(index), benchkit::median(scan)); }
 };
 
-// With --months: the detail's months only (no all time), for a quick look
-// at a short period's figures.
+// With --months: the months only (no all time), for a quick look at a short
+// period's figures (the detail's and the summary's; the checks read every
+// period).
 bool g_monthsOnly = false;
 
 QList<Period> detailPeriods()
@@ -259,7 +261,7 @@ bool g_stages = false;
 QList<Figure> measureSummary(int repeat)
 {
     QList<Figure> out;
-    for (const Period &p : stockbench::datedPeriods()) {
+    for (const Period &p : detailPeriods()) {
         for (bool periodOnly : {true, false}) {
             accounts::JxchzCriteria c;
             c.from = p.from;
@@ -419,8 +421,16 @@ QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
     const accounts::SqlText result = logic.summarize(c);  // creates the work table; rerun below
     QList<accounts::SqlText> stages = logic.stageStatements(c);
     if (former) {
-        stages[1].sql = formerMovementsSql(c);
-        stages = stages.mid(0, 2) + formerBalancesSql(c) + stages.mid(stages.size() - 2);
+        // The former stages' work rows (which the present stages write on
+        // an engine that keeps the sums in the code's order no more).
+        db::run(QStringLiteral("create temp table if not exists jxchz_work (g_sn %1, hz_kc double precision default 0, "
+                               "hz_kczje double precision default 0, hz_rksl double precision default 0, "
+                               "hz_rkzje double precision default 0, hz_cksl double precision default 0, "
+                               "hz_ckzje double precision default 0, hz_glkc double precision default 0, "
+                               "hz_glkczje double precision default 0)")
+                    .arg(db::declaredColumnType(db::conn(), QStringLiteral("TEXT COLLATE NOCASE"))));
+        stages = QList<accounts::SqlText>{{QStringLiteral("delete from temp.jxchz_work"), {}}, {formerMovementsSql(c), stages[1].binds}}
+            + formerBalancesSql(c);
     }
     for (const accounts::SqlText &st : stages)
         db::execSql(st.sql, st.binds);

@@ -236,6 +236,23 @@ QString sumTable(const QSqlDatabase &database)
              db::workTableIdColumn(database));
 }
 
+// Each figure of a work row (a stage's) beside its column among the sums.
+constexpr std::pair<const char *, const char *> kFigureColumns[] = {
+    {"hz_kc", "gl_kc"},     {"hz_kczje", "gl_kczje"}, {"hz_rksl", "rksl"}, {"hz_rkzje", "rkzje"},
+    {"hz_cksl", "cksl"},    {"hz_ckzje", "ckzje"},    {"hz_glkc", "glkc"}, {"hz_glkczje", "glkczje"}};
+
+// The sums per goods kept in the order of g_sn as they are written, where
+// the engine keeps a table so (db::keyOrderedWorkTable; else empty): each
+// stage then writes its figures straight into its goods' sums.
+QString keyedSumTable(const QSqlDatabase &database)
+{
+    QStringList figures;
+    for (const auto &[work, sum] : kFigureColumns)
+        figures << QStringLiteral("%1 double precision default 0").arg(QLatin1String(sum));
+    return db::keyOrderedWorkTable(database, QStringLiteral("jxchz_keyed"), QStringLiteral("g_sn ") + codeColumnType(database),
+                                   figures.join(QLatin1Char(',')));
+}
+
 } // namespace
 
 JxchzLogic::JxchzLogic(QSqlDatabase database) : m_db(database) {}
@@ -261,7 +278,43 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // once per goods (db::foldedText: the column's own order), where a
     // server's sort by the case-blind column folds both codes of every
     // comparison.
-    const QList<SqlText> sumStages{
+    //
+    // Where the engine keeps the sums in the order of g_sn (keyedSumTable),
+    // there are no work rows and no last stage: each stage writes its own
+    // figures into its goods' sums, rounded as the last stage rounds them.
+    // A goods' first stage inserts its sums (the figures of other stages
+    // 0), a later stage sets its own figures in them. Each figure comes from
+    // one stage, one value a goods, so the sum the last stage would take
+    // is that value; and 0 in place of a NULL once a second stage lists the
+    // goods (the sum of NULL and that stage's 0). The code's spelling is
+    // the first stage's, as the grouping keeps it.
+    const bool keyed = !keyedSumTable(m_db).isEmpty();
+    // The table of the goods listed by now.
+    const QString listed = keyed ? QStringLiteral("temp.jxchz_keyed") : QStringLiteral("temp.jxchz_work");
+    // A stage's rows, one a goods: the code, then the work figures `columns`.
+    auto stageWrite = [keyed](const QString &columns, const QString &select) {
+        if (!keyed)
+            return QStringLiteral("insert into temp.jxchz_work (g_sn,%1) ").arg(columns) + select;
+        const QStringList own = columns.split(QLatin1Char(','));
+        QStringList targets, values, sets;
+        for (const auto &[work, sum] : kFigureColumns) {
+            const QString w = QLatin1String(work);
+            const QString t = QLatin1String(sum);
+            if (own.contains(w)) {
+                targets << t;
+                values << QStringLiteral("round(jxchz_stage.%1,6)").arg(w);
+                sets << QStringLiteral("%1=coalesce(excluded.%1,0)").arg(t);
+            } else {
+                sets << QStringLiteral("%1=coalesce(%1,0)").arg(t);
+            }
+        }
+        // "where true": the select's end is not read as a join's "on".
+        return QStringLiteral("with jxchz_stage(g_sn,%1) as (").arg(columns) + select
+            + QStringLiteral(") insert into temp.jxchz_keyed (g_sn,%1) select jxchz_stage.g_sn,%2 from jxchz_stage where true "
+                             "on conflict (g_sn) do update set %3")
+                  .arg(targets.join(QLatin1Char(',')), values.join(QLatin1Char(',')), sets.join(QLatin1Char(',')));
+    };
+    const QList<SqlText> sumStages = keyed ? QList<SqlText>() : QList<SqlText>{
         {QStringLiteral("delete from temp.jxchz_sum"), {}},
         {QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select g_sn,"
                         "round(sum(hz_kc),6),round(sum(hz_kczje),6),round(sum(hz_rksl),6),round(sum(hz_rkzje),6),"
@@ -270,7 +323,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
              + db::foldedText(m_db, QStringLiteral("g_sn")),
          {}}};
 
-    out << SqlText{QStringLiteral("delete from temp.jxchz_work"), {}};
+    out << SqlText{QStringLiteral("delete from ") + listed, {}};
 
     // Movements of a period over most of the ledger: the ledger's kept
     // totals less the rows outside the period (read through the date
@@ -314,7 +367,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         }
         const FigureColumns t = totalsColumns();
         const QString sql = QStringLiteral(
-                                "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,%1,%2,%3,%4 "
+                                "select g_sn,%1,%2,%3,%4 "
                                 "from (select t.g_sn,%5 as rksl,%6 as rkzje,%7 as cksl,%8 as ckzje,%9 as counted from (")
                                 .arg(db::fromMillionths(QStringLiteral("sum(rksl)")), db::fromMillionths(QStringLiteral("sum(rkzje)")),
                                      db::fromMillionths(QStringLiteral("sum(cksl)")), db::fromMillionths(QStringLiteral("sum(ckzje)")),
@@ -322,7 +375,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                                      movementFigure(Figure::OutQuantity, c.byCost, t), movementFigure(Figure::OutAmount, c.byCost, t),
                                      movementFigure(Figure::Counted, c.byCost, t))
             + kept + QStringLiteral(" union all ") + outside + QStringLiteral(") t) m group by g_sn having sum(counted)>0");
-        out << SqlText{sql, binds};
+        out << SqlText{stageWrite(QStringLiteral("hz_rksl,hz_rkzje,hz_cksl,hz_ckzje"), sql), binds};
     } else
     // Movements of the period, one pass: each row adds to the in or out
     // figures of its goods. Amounts of sales and customer returns at cost
@@ -331,7 +384,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         const QString kind = db::foldedText(m_db, QStringLiteral("l.gl_flag"));
         const FigureColumns row = ledgerColumns(kind);
         QString sql = QStringLiteral(
-            "insert into temp.jxchz_work (g_sn,hz_rksl,hz_rkzje,hz_cksl,hz_ckzje) select g_sn,jxc_sum(rksl),jxc_sum(rkzje),"
+            "select g_sn,jxc_sum(rksl),jxc_sum(rkzje),"
             "jxc_sum(cksl),jxc_sum(ckzje) from (select l.g_sn,%1 as rksl,%2 as rkzje,%3 as cksl,%4 as ckzje,%5 as counted "
             "from jxc_goodslist l where %7>=? and %7<=? and %8 in (%6)")
                           .arg(movementFigure(Figure::InQuantity, c.byCost, row), movementFigure(Figure::InAmount, c.byCost, row),
@@ -352,7 +405,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                 + keyCondition(QStringLiteral("g"), key, binds) + QStringLiteral("))");
         }
         sql += QStringLiteral(") m group by g_sn having sum(counted)>0");
-        out << SqlText{sql, binds};
+        out << SqlText{stageWrite(QStringLiteral("hz_rksl,hz_rkzje,hz_cksl,hz_ckzje"), sql), binds};
     }
 
     // The balance stages write one work row a goods: the exact sum
@@ -369,7 +422,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         if (!key.isEmpty())
             goods += QStringLiteral(" and ") + keyCondition(QStringLiteral("g"), key, binds);
         if (onlyWorked)
-            goods += QStringLiteral(" and g.g_sn in (select g_sn from temp.jxchz_work)");
+            goods += QStringLiteral(" and g.g_sn in (select g_sn from %1)").arg(listed);
         return goods;
     };
     // The id of the last row of the pair p (g_sn, ck_sn) dated up to `bound`
@@ -490,10 +543,10 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         } else {
             close = lastRowIds(end, true, false, closeBinds);
         }
-        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,jxc_sum(l.gl_kc),"
-                                      "jxc_sum(l.gl_kczje) from (")
-                           + close + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
-                           + QStringLiteral(" where l.gl_kdrq>=? group by p.g_sn"),
+        out << SqlText{stageWrite(QStringLiteral("hz_glkc,hz_glkczje"),
+                                  QStringLiteral("select p.g_sn,jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (") + close
+                                      + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
+                                      + QStringLiteral(" where l.gl_kdrq>=? group by p.g_sn")),
                        closeBinds << start};
         // Opening: the last row before the period, of the goods listed by
         // now; after a long period most goods are, and one pass finds
@@ -516,10 +569,10 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         } else {
             open = lastRowIds(start, false, true, openBinds);
         }
-        out << SqlText{QStringLiteral("insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje) select p.g_sn,jxc_sum(l.gl_kc),"
-                                      "jxc_sum(l.gl_kczje) from (")
-                           + open + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
-                           + QStringLiteral(" group by p.g_sn"),
+        out << SqlText{stageWrite(QStringLiteral("hz_kc,hz_kczje"),
+                                  QStringLiteral("select p.g_sn,jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (") + open
+                                      + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
+                                      + QStringLiteral(" group by p.g_sn")),
                        openBinds};
     } else if (ck.isEmpty() && !totals && fewRowsPerGoods()) {
         // Closing and opening in one pass: the last dates up to the end and
@@ -530,7 +583,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         const QString goods = goodsCondition(false, goodsBinds);
         binds << goodsBinds;
         const QString sql = QStringLiteral(
-            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,jxc_sum(coalesce(o.gl_kc,0)),"
+            "select q.g_sn,jxc_sum(coalesce(o.gl_kc,0)),"
             "jxc_sum(coalesce(o.gl_kczje,0)),jxc_sum(q.gl_kc),jxc_sum(q.gl_kczje) from (select p.g_sn,l.gl_kc,l.gl_kczje,"
             "case when p.od=p.cd then l.id "
             "when p.od is not null then %1 end as oid from (select g.g_sn,s.ck_sn,s.cd,s.od from (select y.g_sn,y.ck_sn,"
@@ -540,16 +593,15 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                                 .arg(onDate.arg(QStringLiteral("od")), ledgerRow(QStringLiteral("l"), onDate.arg(QStringLiteral("cd"))),
                                      goods, ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true))
             + QStringLiteral(" group by q.g_sn");
-        out << SqlText{sql, binds};
+        out << SqlText{stageWrite(QStringLiteral("hz_kc,hz_kczje,hz_glkc,hz_glkczje"), sql), binds};
     } else if (!rowsBefore()) {
         // Nothing before the period (all time): the closing rows only, the
         // opening stays 0 (no seek per pair that would find nothing).
         QVariantList binds;
-        const QString sql = QStringLiteral("insert into temp.jxchz_work (g_sn,hz_glkc,hz_glkczje) select p.g_sn,"
-                                           "jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (")
+        const QString sql = QStringLiteral("select p.g_sn,jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (")
             + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
             + QStringLiteral(" group by p.g_sn");
-        out << SqlText{sql, binds};
+        out << SqlText{stageWrite(QStringLiteral("hz_glkc,hz_glkczje"), sql), binds};
     } else {
         // Closing and opening in one pass: the last row up to the period's
         // end, and the last row before the period, which is that same row
@@ -559,7 +611,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         // no row at once).
         QVariantList binds{start, start, start};
         const QString sql = QStringLiteral(
-            "insert into temp.jxchz_work (g_sn,hz_kc,hz_kczje,hz_glkc,hz_glkczje) select q.g_sn,"
+            "select q.g_sn,"
             "jxc_sum(case when q.still=1 then q.gl_kc else coalesce(o.gl_kc,0) end),"
             "jxc_sum(case when q.still=1 then q.gl_kczje else coalesce(o.gl_kczje,0) end),jxc_sum(q.gl_kc),"
             "jxc_sum(q.gl_kczje) from (select p.g_sn,l.gl_kc,l.gl_kczje,case when l.gl_kdrq<? then 1 else 0 end as still,"
@@ -568,7 +620,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
             + QStringLiteral(") q") + ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true)
             + QStringLiteral(" group by q.g_sn");
-        out << SqlText{sql, binds};
+        out << SqlText{stageWrite(QStringLiteral("hz_kc,hz_kczje,hz_glkc,hz_glkczje"), sql), binds};
     }
     return out << sumStages;
 }
@@ -578,8 +630,8 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
     QVariantList binds;
     QString sql = QStringLiteral(
         "select w.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,c.gc_name,w.gl_kc,w.gl_kczje,w.rksl,w.rkzje,w.cksl,"
-        "w.ckzje,w.glkc,w.glkczje from temp.jxchz_sum w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on "
-        "c.gc_sn=g.gc_sn where 1=1");
+        "w.ckzje,w.glkc,w.glkczje from %1 w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on "
+        "c.gc_sn=g.gc_sn where 1=1").arg(keyedSumTable(m_db).isEmpty() ? QStringLiteral("temp.jxchz_sum") : QStringLiteral("temp.jxchz_keyed"));
     const QString key = c.key.trimmed();
     if (!key.isEmpty())
         sql += QStringLiteral(" and ") + keyCondition(QStringLiteral("g"), key, binds);
@@ -587,8 +639,8 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
         sql += QStringLiteral(" and g.gc_sn=?");
         binds << c.classSn;
     }
-    // The rows stand in the order of g_sn (written so): no sort.
-    sql += QStringLiteral(" order by w.id");
+    // The rows stand in the order of g_sn (written so, or kept so): no sort.
+    sql += keyedSumTable(m_db).isEmpty() ? QStringLiteral(" order by w.id") : QStringLiteral(" order by w.g_sn");
     return {sql, binds};
 }
 
@@ -618,13 +670,22 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
 {
     if (c.noWarehouse())
         return {};
-    db::run(m_db, workTable(m_db));
-    db::run(m_db, sumTable(m_db));
+    const QString keyed = keyedSumTable(m_db);
+    if (keyed.isEmpty()) {
+        db::run(m_db, workTable(m_db));
+        db::run(m_db, sumTable(m_db));
+    } else {
+        db::run(m_db, keyed);
+    }
     // Emptied before the snapshot (a read-only one on a server, which may
     // write the rows but not truncate); the stages' own deletes then find
     // them empty.
-    db::emptyTemporaryTable(m_db, QStringLiteral("jxchz_work"));
-    db::emptyTemporaryTable(m_db, QStringLiteral("jxchz_sum"));
+    if (keyed.isEmpty()) {
+        db::emptyTemporaryTable(m_db, QStringLiteral("jxchz_work"));
+        db::emptyTemporaryTable(m_db, QStringLiteral("jxchz_sum"));
+    } else {
+        db::emptyTemporaryTable(m_db, QStringLiteral("jxchz_keyed"));
+    }
     // The stages read the ledger in several statements: they read one state
     // of it, so that the figures agree with each other while other desks
     // audit.

@@ -3,8 +3,11 @@
 // end, over all warehouses or one, by sale value or by cost.
 //
 // The figures are built in set-based stages into work rows, which the last
-// stage sums per goods in the order of g_sn (temp.jxchz_sum); the select
-// joins those sums to the goods. The work rows live in temporary tables of
+// stage sums per goods in the order of g_sn (temp.jxchz_sum); on an engine
+// that keeps a table in its key's order (SQLite) each stage writes its
+// figures straight into its goods' sums kept by the code (temp.jxchz_keyed),
+// with no work rows and no last stage. The select joins those sums to the
+// goods. The work rows live in temporary tables of
 // the connection (temp.jxchz_work), so two workstations of one operator never
 // see or delete each other's rows; the shared table jxc_jxchz stays the
 // stock query's. Opening and closing take, for each goods and warehouse its

@@ -29,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
@@ -534,6 +535,47 @@ private Q_SLOTS:
                   [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         QCOMPARE(codes, sorted);
         QVERIFY(codes.contains(QStringLiteral("G2")));
+    }
+
+    // A goods whose last row left no stock figures (NULL): listed with
+    // empty balances where nothing else lists it, with 0 where a stage of
+    // movements or of the other balance lists it too (the sum of NULL and
+    // that stage's 0); once, whatever case its rows spell its code in.
+    void emptyStockFiguresSummedWithTheOtherStages_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("periodOnly");
+        QTest::addColumn<QString>("expected");
+        // opening / in / out / closing, quantity and amount each
+        QTest::addRow("moved in the period") << QDate(2024, 3, 5) << QDate(2024, 3, 10) << false
+                                             << QStringLiteral("G9: 2/6/1/3/0/0/0/0");
+        QTest::addRow("moved in the period, this period only") << QDate(2024, 3, 5) << QDate(2024, 3, 10) << true
+                                                               << QStringLiteral("G9: 2/6/1/3/0/0/0/0");
+        QTest::addRow("still after it") << QDate(2024, 4, 1) << QDate(2024, 4, 30) << false
+                                        << QStringLiteral("G9: //0/0/0/0//");
+        QTest::addRow("all time") << QDate(2000, 1, 1) << QDate(9999, 12, 31) << false
+                                  << QStringLiteral("G9: 0/0/3/9/0/0/0/0");
+        QTest::addRow("from the 5th on") << QDate(2024, 3, 5) << QDate(2099, 12, 31) << false
+                                         << QStringLiteral("G9: 2/6/1/3/0/0/0/0");
+    }
+    void emptyStockFiguresSummedWithTheOtherStages()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, periodOnly);
+        QFETCH(QString, expected);
+        AccountsSet set;
+        postMarch();
+        db::execSql(QStringLiteral("insert into jxc_goods (g_sn,g_name,gc_sn) select 'G9','空结存商品',gc_sn from jxc_goods "
+                                   "where g_sn='G1'"));
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_kc,gl_kczje) "
+                                   "values ('cj','2024-03-02','g9','100001',2,6,2,6),('cj','2024-03-06','G9','100001',1,3,"
+                                   "null,null)"));
+        const QStringList lines = figures(period(from, to, QStringLiteral("-1"), periodOnly));
+        const QStringList listed = lines.filter(QRegularExpression(QStringLiteral("^g9:"), QRegularExpression::CaseInsensitiveOption));
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().mid(2), expected.mid(2));  // the code's spelling is either
     }
 
     // A period over most of the ledger takes the movements from the

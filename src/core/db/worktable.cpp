@@ -39,6 +39,14 @@ QString workTableIdColumn(const QSqlDatabase &database)
     return engineOf(database) == Engine::Postgres ? idColumnDefinition(Engine::Postgres) : u"id integer primary key"_s;
 }
 
+QString keyOrderedWorkTable(const QSqlDatabase &database, const QString &name, const QString &key,
+                            const QString &columns)
+{
+    if (engineOf(database) == Engine::Postgres)
+        return QString();
+    return u"create temp table if not exists %1 (%2 primary key,%3) without rowid"_s.arg(name, key, columns);
+}
+
 QString stageTableStatement(const QSqlDatabase &database, const QString &name, const QString &key,
                             const QList<QPair<QString, QString>> &columns)
 {

@@ -33,6 +33,17 @@ void emptyTemporaryTable(QSqlDatabase database, const QString &name);
 QString workTableIdColumn(const QSqlDatabase &database);
 
 // The statement that makes the session's temporary table `name` unless it
+// exists, keyed by `key` (a column's declaration, without its key clause),
+// whose rows a plain scan reads in the order of their keys, then `columns`
+// (declarations), so that rows written in any order are read in the key's
+// order without a sort, and an upsert finds its row by the key: SQLite's
+// table without rowid. An empty text where the engine keeps no table so (a
+// server's table is a heap, read in a key's order through an index or a
+// sort): the caller keeps rows in the order it inserts them there.
+QString keyOrderedWorkTable(const QSqlDatabase &database, const QString &name, const QString &key,
+                            const QString &columns);
+
+// The statement that makes the session's temporary table `name` unless it
 // exists, for rows staged within one write transaction: `key` an integer
 // primary key, then `columns`, each a name and the server's type of its
 // values. On SQLite the columns take no type, so that each keeps its value
