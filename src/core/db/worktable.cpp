@@ -5,6 +5,7 @@
 #include "core/db/dbinternal.h"
 #include "core/db/dbvalue.h"
 #include "core/db/engine.h"
+#include "core/db/serverspelling.h"
 #include "core/db/statementcache.h"
 #include "core/db/transaction.h"
 
@@ -387,11 +388,12 @@ void detail::putBackSettings(const QSqlDatabase &database)
     {
         const LineWatch watch(database);
         QVariantList binds;
+        const QString sql = u"select "_s + putBackCalls(putBack, &binds);
+        // One round trip, the values written in by the server's spelling as
+        // every statement's are: the driver's own binding would prepare,
+        // run and deallocate it, three.
         QSqlQuery back(database);
-        done = back.prepare(u"select "_s + putBackCalls(putBack, &binds));
-        for (const QVariant &value : std::as_const(binds))
-            back.addBindValue(value);
-        done = done && back.exec();
+        done = back.exec(serverStatement(sql, binds));
     }
     if (!done) {
         // The statement that follows reports the connection; a new session
