@@ -602,6 +602,25 @@ private Q_SLOTS:
         QCOMPARE(setting("jit"), QString("off"));
     }
 
+    // The session's own value comes back as it was, quotes and backslashes
+    // included, with the statement after the scope.
+    void sessionValuePutBackAsItWas()
+    {
+        if (!db::isPostgres(here()))
+            return;
+        const auto setting = [this] { return db::getSqlValue(here(), "select current_setting('application_name')"); };
+        const QString before = setting();
+        const QString own = QStringLiteral("desk 'a' \\ b''");
+        db::execSql(here(), "select set_config('application_name', ?, false)", {own});
+        {
+            const QList<QPair<QString, QString>> values{{QStringLiteral("application_name"), QStringLiteral("x")}};
+            const db::PlannerSettingsScope scope(here(), values, false);
+            QCOMPARE(setting(), QString("x"));
+        }
+        QCOMPARE(setting(), own);
+        db::execSql(here(), "select set_config('application_name', ?, false)", {before});
+    }
+
     // The statements a scope sends on a server: none where every value it
     // gives is the one in effect (jit is off for the session from its
     // start); otherwise one to set, and the session's own values go back
