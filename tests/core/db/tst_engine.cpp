@@ -66,6 +66,15 @@ QString notes(const QSqlDatabase &d)
     return out.join(',');
 }
 
+// The statements sent to the server while `work` runs.
+template <typename Work>
+qint64 sent(const Work &work)
+{
+    const qint64 before = db::statementsSent();
+    work();
+    return db::statementsSent() - before;
+}
+
 } // namespace
 
 class TestEngine : public QObject {
@@ -630,11 +639,6 @@ private Q_SLOTS:
     {
         if (!db::isPostgres(here()))
             return;
-        const auto sent = [](const auto &work) {
-            const qint64 before = db::statementsSent();
-            work();
-            return db::statementsSent() - before;
-        };
         const auto read = [this] { db::getSqlValue(here(), "select 1"); };
         QCOMPARE(sent([&] {
                      const db::ListReadScope scope(here(), false);
@@ -668,11 +672,6 @@ private Q_SLOTS:
     {
         if (!db::isPostgres(here()))
             return;
-        const auto sent = [](const auto &work) {
-            const qint64 before = db::statementsSent();
-            work();
-            return db::statementsSent() - before;
-        };
         const auto workMem = [this] { return db::getSqlValue(here(), "select current_setting('work_mem')"); };
         const QString own = workMem();
         QVERIFY(own != QLatin1String("32MB"));
