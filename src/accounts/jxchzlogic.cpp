@@ -628,10 +628,11 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
 SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
 {
     QVariantList binds;
+    const bool keyed = !keyedSumTable(m_db).isEmpty();
     QString sql = QStringLiteral(
         "select w.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,c.gc_name,w.gl_kc,w.gl_kczje,w.rksl,w.rkzje,w.cksl,"
         "w.ckzje,w.glkc,w.glkczje from %1 w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on "
-        "c.gc_sn=g.gc_sn where 1=1").arg(keyedSumTable(m_db).isEmpty() ? QStringLiteral("temp.jxchz_sum") : QStringLiteral("temp.jxchz_keyed"));
+        "c.gc_sn=g.gc_sn where 1=1").arg(keyed ? QStringLiteral("temp.jxchz_keyed") : QStringLiteral("temp.jxchz_sum"));
     const QString key = c.key.trimmed();
     if (!key.isEmpty())
         sql += QStringLiteral(" and ") + keyCondition(QStringLiteral("g"), key, binds);
@@ -640,7 +641,7 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
         binds << c.classSn;
     }
     // The rows stand in the order of g_sn (written so, or kept so): no sort.
-    sql += keyedSumTable(m_db).isEmpty() ? QStringLiteral(" order by w.id") : QStringLiteral(" order by w.g_sn");
+    sql += keyed ? QStringLiteral(" order by w.g_sn") : QStringLiteral(" order by w.id");
     return {sql, binds};
 }
 
