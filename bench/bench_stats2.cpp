@@ -478,6 +478,7 @@ int main(int argc, char **argv)
         std::printf("generated in %.1f s: %d staff, %d customers, %d sales, %d returns, %lld ledger rows, %d partner rows\n",
                     g.nsecsElapsed() / 1e9, kStaff, kCustomers, kSales, kReturns, kLedgerRows, kPartnerRows);
     }
+    settleWriteAheadLog();
     ctx().gShowCostPrice = true;
     ctx().gShowSalePrice = true;
 

@@ -210,6 +210,24 @@ inline void settleServerTables()
         std::fprintf(stderr, "vacuum analyze failed: %s\n", qPrintable(q.lastError().text()));
 }
 
+// Before a read bench's timed searches: on SQLite the write-ahead log
+// copied into the book and emptied (TRUNCATE), as the program's automatic
+// checkpoints leave a working book between an operator's writes. A generator
+// that wrote the whole ledger in one transaction, or a book reopened with the
+// log of its last run's writes beside it, would otherwise have every page
+// read looked up in a log of hundreds of megabytes, a cost no firm's book
+// carries (found 324 against 240 ms for one search). A log a reader still
+// holds is said, not waited for. (A server keeps its own log.)
+inline void settleWriteAheadLog()
+{
+    if (onServer())
+        return;
+    QSqlQuery q = db::run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    if (q.next() && q.value(0).toInt() != 0)
+        std::fprintf(stderr, "(the write-ahead log was not emptied before the timed searches: %d of %d pages copied)\n",
+                     q.value(2).toInt(), q.value(1).toInt());
+}
+
 inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
 // Before a timed series of writes, the book brought to the same state on

@@ -384,6 +384,7 @@ inline int runReportBench(int argc, char **argv, const char *title,
         } else {
             generate(folder, rows);
         }
+        benchkit::settleWriteAheadLog();
         std::printf("ledger rows %lld\n", count(QStringLiteral("select count(*) from jxc_goodslist")));
         for (const Figure &f : measure(repeat))
             std::printf("  %-36s %9.1f  floor %9.1f  ratio %.2f\n", qPrintable(f.what), f.time, f.floor,
