@@ -32,9 +32,10 @@
 // them) with those cut from the rows read whole (the former way).
 //
 // Usage: jxc_bench_jxcmx [--million] [--server] [--repeat R] [--folder DIR] [--reuse] [--stages]
-//                        [--summary] [--detail-only] [--months]
+//                        [--summary] [--detail-only] [--months] [--window-only]
 // (--summary: the summary's figures and checks only; --months: the months'
-// figures only)
+// figures only; --window-only with --detail-only: the detail window's
+// searches and the joined floor only, no checks)
 #include "accounts/jxchz.h"
 #include "accounts/jxchzlogic.h"
 #include "accounts/jxcmx.h"
@@ -147,6 +148,10 @@ void tellDetailKeys(GridModel *m, const accounts::JxcmxCriteria &c)
                          accounts::JxcmxLogic::detailSortKeysOrder());
 }
 
+// With --window-only: the detail's window searches and the joined floor
+// only (no grids beside them), for profiling the window's search.
+bool g_windowOnly = false;
+
 // Each figure and its floors are measured in turn, run after run, so that a
 // change of the machine's load between them moves both alike.
 QList<Figure> measureDetail(int repeat)
@@ -160,7 +165,13 @@ QList<Figure> measureDetail(int repeat)
         const QStringList sums{QStringLiteral("rksl"), QStringLiteral("rkje"), QStringLiteral("cksl"), QStringLiteral("ckje")};
         std::vector<double> pages, footers, bare, keyedBoth, wholeBoth, keyedTwo, ruledBoth, columnsBoth;
         FloorRuns plain, joined;
-        for (int i = 0; i < repeat; ++i) {
+        // JXC_FLOOR_REPEAT: fewer floor runs (a profile of the window alone).
+        const int floorRepeat = qEnvironmentVariableIsSet("JXC_FLOOR_REPEAT")
+            ? std::max(1, qEnvironmentVariableIntValue("JXC_FLOOR_REPEAT"))
+            : repeat;
+        for (int i = 0; i < floorRepeat && g_windowOnly; ++i)
+            joined.add([&](const QString &access) { joinedAggregate(p, access); });
+        for (int i = 0; i < repeat && !g_windowOnly; ++i) {
             // A grid as the window's: the count under the number, four sums;
             // its first page cut from the rows' keys, and in turn with it the
             // former way, from the rows read whole (the window cuts a page
@@ -225,9 +236,20 @@ QList<Figure> measureDetail(int repeat)
             plain.add([&](const QString &access) { periodAggregate(p, false, access); });
             joined.add([&](const QString &access) { joinedAggregate(p, access); });
         }
+        const QString name = QString::fromLatin1(p.name);
+        if (g_windowOnly) {
+            accounts::TF_Jxcmx window;
+            window.show();
+            QCoreApplication::processEvents();
+            statbench::setWindowPeriod(&window, p.from, p.to);
+            const statbench::WindowTimes w =
+                statbench::windowSearch(repeat, window.grid(), [&] { window.btnSearch1Click(); });
+            out << Figure{QStringLiteral("detail %1: window, first search").arg(name), w.first, joined.best()}
+                << Figure{QStringLiteral("detail %1: window, repeated search").arg(name), w.repeated, joined.best()};
+            continue;
+        }
         const double page = benchkit::median(pages);
         const double footer = benchkit::median(footers);
-        const QString name = QString::fromLatin1(p.name);
         // What the operator waits for: the window's own search.
         accounts::TF_Jxcmx window;
         window.show();
@@ -691,6 +713,8 @@ QList<Figure> measureAndCheck(int repeat)
 {
     if (g_detailOnly) {
         const QList<Figure> figures = measureDetail(repeat);
+        if (g_windowOnly)
+            return figures;
         g_same = checkDetails("generated") && g_same;
         return figures;
     }
@@ -712,6 +736,7 @@ int main(int argc, char **argv)
         g_summaryOnly = g_summaryOnly || qstrcmp(argv[i], "--summary") == 0;
         g_detailOnly = g_detailOnly || qstrcmp(argv[i], "--detail-only") == 0;
         g_monthsOnly = g_monthsOnly || qstrcmp(argv[i], "--months") == 0;
+        g_windowOnly = g_windowOnly || qstrcmp(argv[i], "--window-only") == 0;
     }
     const int rc = stockbench::runReportBench(argc, argv, "ledger detail and summary benchmark",
                                               stockbench::generateDated, measureAndCheck);

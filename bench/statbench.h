@@ -18,6 +18,9 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
 
 namespace statbench {
 
@@ -78,8 +81,31 @@ inline void setWindowPeriod(QWidget *window, const QDate &from, const QDate &to)
 // (the footer figures are computed once control is back in the event loop,
 // then painted), and any footer figure not computed by then. JXC_SPLIT=1
 // prints the three parts of each search.
+// The process's own CPU time (ms), page faults and involuntary switches so
+// far, where the system tells them: a search's wall time beside the CPU it
+// took shows whether it waited for the machine or did more work.
+struct ProcessUse {
+    double cpu = 0;
+    long faults = 0;
+    long switches = 0;
+    static ProcessUse now()
+    {
+        ProcessUse u;
+#if defined(__unix__)
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        u.cpu = (double(r.ru_utime.tv_sec) + double(r.ru_stime.tv_sec)) * 1000.0
+            + (double(r.ru_utime.tv_usec) + double(r.ru_stime.tv_usec)) / 1000.0;
+        u.faults = r.ru_minflt + r.ru_majflt;
+        u.switches = r.ru_nivcsw;
+#endif
+        return u;
+    }
+};
+
 inline double windowSearchOnce(DataGrid *grid, const std::function<void()> &search)
 {
+    const ProcessUse before = ProcessUse::now();
     QElapsedTimer t;
     t.start();
     search();
@@ -88,8 +114,12 @@ inline double windowSearchOnce(DataGrid *grid, const std::function<void()> &sear
     const double b = benchkit::ms(t);
     for (GridColumn *c : grid->columns())
         grid->footerText(c->field());
-    if (qEnvironmentVariableIsSet("JXC_SPLIT"))
-        std::printf("      split: slot %.2f events %.2f footers %.2f\n", a, b - a, benchkit::ms(t) - b);
+    if (qEnvironmentVariableIsSet("JXC_SPLIT")) {
+        const double wall = benchkit::ms(t);
+        const ProcessUse after = ProcessUse::now();
+        std::printf("      split: slot %.2f events %.2f footers %.2f (cpu %.1f, faults %ld, switched %ld)\n", a, b - a,
+                    wall - b, after.cpu - before.cpu, after.faults - before.faults, after.switches - before.switches);
+    }
     return benchkit::ms(t);
 }
 

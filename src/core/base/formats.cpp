@@ -2,6 +2,7 @@
 
 #include "core/base/context.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -279,16 +280,39 @@ bool roundsToZero(double value, int decimals)
     return true;
 }
 
+// A pattern's sections as read once: a grid formats every figure it shows
+// and measures by the same few patterns, each read anew before.
+struct ReadPattern {
+    QStringList raw;
+    QList<Section> sections;
+};
+
+const ReadPattern &readPattern(const QString &pattern)
+{
+    // Per thread (figures are also formatted off the program's thread) and
+    // bounded: patterns are the program's and the operator's few.
+    thread_local QHash<QString, ReadPattern> read;
+    if (const auto it = read.constFind(pattern); it != read.cend())
+        return *it;
+    constexpr qsizetype maxPatterns = 256;
+    if (read.size() >= maxPatterns)
+        read.clear();
+    ReadPattern p;
+    p.raw = splitSections(pattern);
+    for (const QString &r : std::as_const(p.raw))
+        p.sections << scanSection(r);
+    return *read.insert(pattern, p);
+}
+
 } // namespace
 
 QString formatFloat(const QString &pattern, double value)
 {
     if (!std::isfinite(value))
         return numberText(value);
-    const QStringList raw = splitSections(pattern);
-    QList<Section> sections;
-    for (const QString &r : raw)
-        sections << scanSection(r);
+    const ReadPattern &read = readPattern(pattern);
+    const QStringList &raw = read.raw;
+    const QList<Section> &sections = read.sections;
     auto pick = [&](int index) -> int {
         // An empty (or missing) section falls back to the first.
         if (index < raw.size() && !raw.at(index).isEmpty())

@@ -256,10 +256,15 @@ void ExactSum::shortestDecimal(double x, std::int64_t &digits, int &exponent)
     // one decimal of j places that reads back to x (its neighbours lie
     // further apart than x's own), and the nearest integer to x * 10^j
     // finds it: the first j whose candidate reads back is the shortest.
+    // The nearest integer as nearbyint() gives it (the current rounding,
+    // to even by default), by adding and taking away 1.5 * 2^52: below 2^51
+    // the sum's last place is a unit. Inline, where nearbyint() is a call
+    // into the maths library on the baseline x86-64 the program is built for.
+    constexpr double kRounder = 6755399441055744.0;
     const double magnitude = std::fabs(x);
     for (int j = 0; j <= 8 && magnitude * kPow10[j] < 1e15; ++j) {
         const double scaled = x * kPow10[j];
-        const double nearest = std::nearbyint(scaled);
+        const double nearest = (scaled + kRounder) - kRounder;
         if (nearest / kPow10[j] == x) {
             digits = std::int64_t(nearest);
             exponent = -j;
