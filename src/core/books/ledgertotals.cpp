@@ -61,6 +61,8 @@ QStringList ledgerTotalsServerFunctions()
     return db::keptTotalsServerFunctions(ledgerTotalsDesign()) + db::keptTallyServerFunctions(ledgerTotalsDesign());
 }
 
+QStringList ledgerTotalsFormerServerFunctions() { return db::keptFormerServerFunctions(ledgerTotalsDesign()); }
+
 QHash<QString, QString> ledgerTotalsServerTriggerShapes()
 {
     QHash<QString, QString> shapes = db::keptTotalsServerTriggerShapes(ledgerTotalsDesign());
@@ -133,9 +135,10 @@ bool ledgerTotalsUsable(QSqlDatabase database)
     if (!db::onServer(database) && ledgerTotalsDistrusted(database.databaseName()))
         return false;
     // Totals that count no row stand for no ledger but an empty one (one
-    // row of the ledger's looked for).
+    // row of the ledger's looked for). The tally's rows through its primary
+    // key: a server's tally table may be many pages long behind its row.
     QSqlQuery q = db::run(database, u"select count(*),max(hz_odd),min(hz_n),(select count(*) from (select 1 from "
-                                    "jxc_goodslist limit 1) x) from jxc_glhzn"_s);
+                                    "jxc_goodslist limit 1) x) from jxc_glhzn where id is not null"_s);
     return q.next() && q.value(0).toLongLong() == 1 && !q.value(1).isNull() && q.value(1).toLongLong() == 0
         && !q.value(2).isNull() && q.value(2).toLongLong() >= 0
         && (q.value(2).toLongLong() > 0 || q.value(3).toLongLong() == 0);

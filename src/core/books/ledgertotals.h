@@ -44,6 +44,10 @@ QStringList ledgerTotalsTriggerTables();
 // A server's trigger functions, and the triggers' shapes its catalog shows
 // (db::keptTotalsServerTriggerShapes).
 QStringList ledgerTotalsServerFunctions();
+// Those functions as sets of the version before 2026-12-17 hold them
+// (db::keptFormerServerFunctions): the catalog check leaves them to the
+// upgrade.
+QStringList ledgerTotalsFormerServerFunctions();
 QHash<QString, QString> ledgerTotalsServerTriggerShapes();
 // Empties the totals and fills them again from every ledger row (one
 // grouped read), and their tally from them. The caller holds the write

@@ -86,7 +86,12 @@ bool keptTotalsTriggersPresent(const QSqlDatabase &database, const KeptTotalsDes
         && (design.tally.isEmpty() || present(design.target, keptTallyTriggerNames(design)));
 }
 
-QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design)
+namespace {
+
+// The server's functions of the source's triggers; `former`: as the sets
+// of the version before 2026-12-17 hold them (their delete trigger found
+// the emptied total rows again by key).
+QStringList totalsServerFunctions(const KeptTotalsDesign &design, bool former)
 {
     const QStringList names = keptTotalsTriggerNames(design);
     QStringList keys;
@@ -109,7 +114,7 @@ QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design)
     // transition table; `sums`: their shares added or taken away).
     const auto grouped = [&](const QString &rows, const QStringList &sums) {
         return u"insert into %1 (id,%2,%3) select %9+row_number() over (),%4,%5 from %6 r group by %4 on conflict (%2) "
-               "where %7 do update set %8;"_s
+               "where %7 do update set %8"_s
             .arg(design.target, design.keyColumns.join(u','), design.sumColumns.join(u','), keys.join(u','),
                  sums.join(u','), rows, design.uniqueWhere, sets.join(u','), nextId);
     };
@@ -128,17 +133,26 @@ QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design)
             design.target, design.keyColumns.join(u','), design.sumColumns.join(u','), nextId, values.join(u','),
             design.uniqueWhere, sets.join(u','));
     };
-    const QString emptied = u"delete from %1 where %2=0 and (%3) in (select %4 from old_rows r);"_s.arg(
-        design.target, design.sumColumns.first(), design.keyColumns.join(u','), keys.join(u','));
+    // The total rows a delete emptied (they count no row, their sums are
+    // zero) go: those the grouped upsert left at a count of 0, by their ids
+    // (the primary key, whatever the size of the totals), nothing when none
+    // was emptied.
+    const QString count = design.sumColumns.first();
+    const QString emptied = former
+        ? u"%1; delete from %2 where %3=0 and (%4) in (select %5 from old_rows r);"_s.arg(
+              grouped(u"old_rows"_s, taken), design.target, count, design.keyColumns.join(u','), keys.join(u','))
+        : u"WITH u AS (%1 returning %2.id,%2.%3) SELECT array_agg(u.id) INTO emptied FROM u WHERE u.%3=0; IF emptied "
+          "IS NOT NULL THEN delete from %2 where id = any(emptied) and %3=0; END IF;"_s.arg(
+              grouped(u"old_rows"_s, taken), design.target, count);
     QStringList changed;
     for (const QString &c : design.watched)
         changed << u"old.%1 is distinct from new.%1"_s.arg(c);
     // As the server's spelling of the statements writes them (round(x) is
     // round(x, 0) there): the body the catalog check finds.
-    const auto function = [](const QString &name, const QString &body) {
+    const auto function = [](const QString &name, const QString &body, const QString &declared = QString()) {
         return serverSpelling(
-            u"CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2 RETURN NULL; END $$"_s
-                .arg(name, body));
+            u"CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ %3BEGIN %2 RETURN NULL; END $$"_s
+                .arg(name, body, declared.isEmpty() ? QString() : u"DECLARE "_s + declared + u' '));
     };
     // A row that keeps its key (re-priced in place) moves its total by the
     // difference in one upsert, its count unchanged; one that changes key
@@ -150,13 +164,17 @@ QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design)
     }
     const QString sameKey = u"ROW(%1) = ROW(%2)"_s.arg(oldKeys.join(u','), newKeys.join(u','));
     return {
-        function(names[0], grouped(u"new_rows"_s, added)),
-        function(names[1], grouped(u"old_rows"_s, taken) + u' ' + emptied),
+        function(names[0], grouped(u"new_rows"_s, added) + u';'),
+        function(names[1], emptied, former ? QString() : u"emptied bigint[];"_s),
         function(names[2], u"IF %1 THEN IF %2 THEN %3 ELSE %4 %5 %6 END IF; END IF;"_s.arg(
                                changed.join(u" or "_s), sameKey, difference(), single(u"old"_s, -1),
                                dropEmpty(design, u"old"_s), single(u"new"_s, 1))),
     };
 }
+
+} // namespace
+
+QStringList keptTotalsServerFunctions(const KeptTotalsDesign &design) { return totalsServerFunctions(design, false); }
 
 QHash<QString, QString> keptTotalsServerTriggerShapes(const KeptTotalsDesign &design)
 {
@@ -236,7 +254,12 @@ QStringList keptTallyFileTriggers(const KeptTotalsDesign &design)
     };
 }
 
-QStringList keptTallyServerFunctions(const KeptTotalsDesign &design)
+namespace {
+
+// The server's functions of the tally's triggers; `former`: as the sets of
+// the version before 2026-12-17 hold them (their update had no condition
+// an index serves).
+QStringList tallyServerFunctions(const KeptTotalsDesign &design, bool former)
 {
     const QStringList names = keptTallyTriggerNames(design);
     if (names.isEmpty())
@@ -271,8 +294,15 @@ QStringList keptTallyServerFunctions(const KeptTotalsDesign &design)
         // a total that stays counted and exact. Every version of the one
         // tally row written again in a transaction stays in the row's chain
         // until the commit, and each further write would step over them all.
-        return u"IF EXISTS (SELECT 1 FROM %1) THEN update %2 set %3 from %4 where %5; END IF;"_s.arg(
-            rows, design.tally, sets.join(u','), from.join(u','), moved.join(u" or "_s));
+        // Every row of the tally, found through its primary key: after a
+        // transaction of many ledger statements the one row's versions
+        // leave the table hundreds of pages long for good (the live row
+        // last, VACUUM cannot cut them off), which a scan would read.
+        if (former)
+            return u"IF EXISTS (SELECT 1 FROM %1) THEN update %2 set %3 from %4 where %5; END IF;"_s.arg(
+                rows, design.tally, sets.join(u','), from.join(u','), moved.join(u" or "_s));
+        return u"IF EXISTS (SELECT 1 FROM %1) THEN update %2 set %3 from %4 where %2.id is not null and (%5); END IF;"_s
+            .arg(rows, design.tally, sets.join(u','), from.join(u','), moved.join(u" or "_s));
     };
     const auto function = [](const QString &name, const QString &text) {
         return serverSpelling(
@@ -284,6 +314,15 @@ QStringList keptTallyServerFunctions(const KeptTotalsDesign &design)
         function(names[1], body(u"old_rows"_s, QString(), u"old_rows"_s)),
         function(names[2], body(u"new_rows"_s, u"new_rows"_s, u"old_rows"_s)),
     };
+}
+
+} // namespace
+
+QStringList keptTallyServerFunctions(const KeptTotalsDesign &design) { return tallyServerFunctions(design, false); }
+
+QStringList keptFormerServerFunctions(const KeptTotalsDesign &design)
+{
+    return totalsServerFunctions(design, true) + tallyServerFunctions(design, true);
 }
 
 QStringList keptTallyTriggers(const QSqlDatabase &database, const KeptTotalsDesign &design)

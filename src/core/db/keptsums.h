@@ -75,6 +75,12 @@ QStringList keptTallyFileTriggers(const KeptTotalsDesign &design);
 QStringList keptTallyTriggerNames(const KeptTotalsDesign &design);
 QStringList keptTallyServerFunctions(const KeptTotalsDesign &design);
 QHash<QString, QString> keptTallyServerTriggerShapes(const KeptTotalsDesign &design);
+// The same functions (the source's, then the tally's) as sets of the
+// version before 2026-12-17 hold them: the same meaning, written so that
+// the tally's update scanned its table and the delete trigger found its
+// emptied totals by key. The catalog check takes them for functions an
+// upgrade replaces.
+QStringList keptFormerServerFunctions(const KeptTotalsDesign &design);
 // The statements that make the tally's one row from the target's present
 // rows (whatever it held), on both engines. The caller holds the write
 // transaction.

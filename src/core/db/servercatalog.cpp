@@ -193,9 +193,12 @@ ServerCatalogFindings inspectServerCatalog(QSqlDatabase database, const ServerCa
                 if (aggregate && body.endsWith(u"|-"_s))
                     body.chop(2);
                 const bool sameKind = aggregate == d->body.startsWith(u"aggregate "_s);
-                if (!sameKind || body != d->body || (!aggregate && q.value(3).toString() != d->language)
+                const bool former = body != d->body && d->formerBodies.contains(body);
+                if (!sameKind || (body != d->body && !former) || (!aggregate && q.value(3).toString() != d->language)
                     || q.value(5).toBool() || !q.value(6).toBool())
                     f.foreign << u"函数%1（已被改动）"_s.arg(identity);
+                else if (former)
+                    f.missing << u"函数%1（旧版本）"_s.arg(identity);
             });
     for (const ServerFunctionDesign &d : design.functions)
         if (!functionsFound.contains(d.identity))

@@ -25,6 +25,10 @@ struct ServerFunctionDesign {
     QString identity;
     QString language;
     QString body;
+    // Bodies earlier versions of the program gave the function (the same
+    // language): a set holding one is not refused, the function is one the
+    // upgrade makes again (listed as missing).
+    QStringList formerBodies;
 };
 
 // What the schema code makes in a set database (names in lower case).

@@ -272,14 +272,24 @@ const db::ServerCatalogDesign &serverCatalogDesign()
         for (const QString &statement : serverFunctionStatements()) {
             QRegularExpressionMatch m = function.match(statement);
             if (m.hasMatch()) {
-                d.functions.append({m.captured(1) + u'(' + m.captured(2) + u')', m.captured(3), m.captured(4).trimmed()});
+                d.functions.append({m.captured(1) + u'(' + m.captured(2) + u')', m.captured(3), m.captured(4).trimmed(), {}});
                 continue;
             }
             m = aggregate.match(statement);
             if (!m.hasMatch())
                 throw AppError(u"无法识别的服务器函数定义：%1"_s.arg(statement));
             d.functions.append({m.captured(1) + u'(' + m.captured(2) + u')', QString(),
-                                u"aggregate "_s + m.captured(3) + u'|' + m.captured(4)});
+                                u"aggregate "_s + m.captured(3) + u'|' + m.captured(4), {}});
+        }
+        // The kept totals' functions as the sets of earlier versions hold
+        // them: the upgrade replaces them.
+        for (const QString &statement : ledgerTotalsFormerServerFunctions()) {
+            const QRegularExpressionMatch m = function.match(statement);
+            if (!m.hasMatch())
+                throw AppError(u"无法识别的服务器函数定义：%1"_s.arg(statement));
+            for (db::ServerFunctionDesign &f : d.functions)
+                if (f.identity == m.captured(1) + u'(' + m.captured(2) + u')' && f.body != m.captured(4).trimmed())
+                    f.formerBodies << m.captured(4).trimmed();
         }
         d.triggers = ledgerTotalsServerTriggerShapes();
         return d;

@@ -3,6 +3,7 @@
 #include "core/books/ledgertotals.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/servercatalog.h"
 #include "core/sets/schema.h"
 
 #include <QList>
@@ -90,6 +91,21 @@ void addLedgerTotalsTally(QSqlDatabase d)
     // program) are built again from the rows, the tally with them.
     if (!ledgerTotalsAgree(d))
         rebuildLedgerTotals(d);
+}
+
+// --- the kept totals' functions (step 2026-12-17) ----------------------------
+// A server set's trigger functions of the totals and their tally made again:
+// the tally's update finds its row by the primary key, the totals' delete
+// trigger finds the rows it emptied by their ids. Same figures. Only the
+// set's owner makes functions (as prepareServerDatabase, which has made
+// them already when the owner upgrades); a SQLite file's triggers are as
+// they were.
+void remakeLedgerTotalsFunctions(QSqlDatabase d)
+{
+    if (!db::onServer(d) || db::databaseOwner(d) != db::sessionRole(d))
+        return;
+    for (const QString &statement : ledgerTotalsServerFunctions())
+        db::run(d, statement);
 }
 
 struct Step {
@@ -282,6 +298,7 @@ const QList<Step> &steps()
         // rows), its triggers on the totals, made from the totals as they
         // are.
         {"2026-12-16", nullptr, nullptr, true, addLedgerTotalsTally},
+        {"2026-12-17", nullptr, nullptr, true, remakeLedgerTotalsFunctions},
     };
     return list;
 }

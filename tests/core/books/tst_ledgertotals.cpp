@@ -3,6 +3,7 @@
 // only in case, rows moved to another key by an update, deletes that empty
 // a key, updates of the running values only; a figure that is not a whole
 // number of millionths is counted so no reader takes the totals for it.
+#include "fixture.h"
 #include "testregistry.h"
 
 #include "ledgerkit.h"
@@ -13,6 +14,8 @@
 #include "core/db/engine.h"
 #include "core/db/transaction.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace jxc;
@@ -27,6 +30,19 @@ const QString kRows = QStringLiteral(
     "('xs','2024-03-04','G1','100001',0.25,7.5,2.5,2.75,28.125),"
     "('pd','2024-03-05','G2',null,null,null,null,0,0),"
     "('db','2024-03-06','G2','100002',-3.000001,-9.000003,0,0,0)");
+
+// The passes over a whole table of the server's set in the open
+// transaction so far (sequential scans, the triggers' own counted).
+qint64 scansOf(QSqlDatabase database, const QString &table)
+{
+    return db::getSqlValue(database, QStringLiteral("select coalesce((select seq_scan from pg_stat_xact_user_tables "
+                                                    "where relname=?),0)"),
+                           {table})
+        .toLongLong();
+}
+
+const QString kOneRow = QStringLiteral(
+    "insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb) values ('cj','2024-03-01',?,'100001',1,1,0)");
 
 } // namespace
 
@@ -240,6 +256,67 @@ private Q_SLOTS:
         QVERIFY(ledgerTotalsUsable(db::conn()));
         QVERIFY(ledgerTotalsAgree(db::conn()));
         QCOMPARE(jxctest::keptTotalsBehind(db::conn()), QString());
+    }
+
+    // A transaction of many ledger statements leaves a server's tally
+    // table many pages long behind its one row for good (the row's
+    // versions of that transaction; with the live one last, VACUUM cannot
+    // cut the table short). A later write of the ledger and the check
+    // before a read find the row by its key, not by reading those pages.
+    void theTallyRowIsFoundByItsKey()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a row's versions are the server's");
+        jxctest::FreshSet set(QStringLiteral("tally_pages"), jxctest::SetRole::Owner);
+        QSqlDatabase d = set.db();
+        {
+            Transaction t(d);
+            for (int i = 0; i < 4000; ++i)
+                db::execSql(d, kOneRow, {QStringLiteral("G%1").arg(i)});
+            t.commit();
+        }
+        // VACUUM alone, outside any transaction (not through the program's
+        // statements).
+        QSqlQuery vacuum(d);
+        QVERIFY2(vacuum.exec(QStringLiteral("vacuum analyze jxc_glhzn")), qPrintable(vacuum.lastError().text()));
+        QVERIFY(db::getSqlValue(d, QStringLiteral("select relpages from pg_class where relname='jxc_glhzn'")).toInt() > 10);
+        {
+            Transaction t(d);
+            const qint64 before = scansOf(d, QStringLiteral("jxc_glhzn"));
+            db::execSql(d, kOneRow, {QStringLiteral("H1")});
+            QVERIFY(ledgerTotalsUsable(d));
+            db::execSql(d, QStringLiteral("delete from jxc_goodslist where g_sn=?"), {QStringLiteral("G7")});
+            QCOMPARE(scansOf(d, QStringLiteral("jxc_glhzn")), before);
+            t.commit();
+        }
+        QCOMPARE(jxctest::keptTally(d), QStringList{QStringLiteral("4000|0")});
+        QCOMPARE(jxctest::keptTotalsBehind(d), QString());
+    }
+
+    // A delete that empties total rows takes them away without a pass over
+    // the totals, however few pages they fill: the planner expects no
+    // total to count no row, and a scan with the emptied keys compared
+    // one by one cost a cancel milliseconds.
+    void emptiedTotalsGoWithoutAPassOverTheTotals()
+    {
+        if (!jxctest::onServer())
+            QSKIP("the plans are the server's");
+        jxctest::FreshSet set(QStringLiteral("emptied_totals"), jxctest::SetRole::Owner);
+        QSqlDatabase d = set.db();
+        db::execSql(d, QStringLiteral("insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb) "
+                                      "select 'cj','2024-03-01','G'||i,'100001',1,1,0 from generate_series(1,7000) i"));
+        db::execSql(d, QStringLiteral("analyze jxc_glhz"));
+        {
+            Transaction t(d);
+            const qint64 before = scansOf(d, QStringLiteral("jxc_glhz"));
+            db::execSql(d, QStringLiteral("delete from jxc_goodslist where g_sn in (select 'G'||i from "
+                                          "generate_series(1,100) i)"));
+            db::execSql(d, QStringLiteral("delete from jxc_goodslist where g_sn=?"), {QStringLiteral("G200")});
+            QCOMPARE(scansOf(d, QStringLiteral("jxc_glhz")), before);
+            t.commit();
+        }
+        QCOMPARE(db::getSqlValue(d, QStringLiteral("select count(*) from jxc_glhz")).toInt(), 6899);
+        QCOMPARE(jxctest::keptTotalsBehind(d), QString());
     }
 
     // The full recalculation rewrites the running values of every row and

@@ -23,6 +23,7 @@
 #include "core/sets/serversets.h"
 #include "core/sets/setfilecheck.h"
 #include "core/sets/upgrade.h"
+#include "core/books/ledgertotals.h"
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -377,6 +378,35 @@ private Q_SLOTS:
         QCOMPARE(missing, QStringList());
         // The login's own upgrade then has nothing to make.
         schema::upgradeSchema(db::conn());
+    }
+
+    // A set of the version before, its kept totals' functions as that
+    // version made them (the same meaning, other bodies): not refused, they
+    // are made again by the owner at a desk's login, and the desk's writes
+    // keep the totals through them.
+    void formerTotalsFunctionsMadeAgainAtTheLogin()
+    {
+        if (!separateDeskRole())
+            QSKIP("needs the desks' role apart from the owner (JXC_PG_DESK)");
+        const AccountSet set = newSet("门店");
+        QSqlDatabase o = owner(set);
+        db::execSql(o, "update jxc_xtcs set cs_employdate='2026-12-16'");
+        for (const QString &statement : ledgerTotalsFormerServerFunctions())
+            db::run(o, statement);
+        QStringList missing;
+        QCOMPARE(serverSchemaRefusal(o, true, &missing), QString());
+        QCOMPARE(missing, (QStringList{"函数jxc_glhz_ad()（旧版本）", "函数jxc_glhzn_ad()（旧版本）",
+                                       "函数jxc_glhzn_ai()（旧版本）", "函数jxc_glhzn_au()（旧版本）"}));
+        m_prompter->clear();
+        QCOMPARE(connectServerAccountSet(set.dbName), QString());
+        QCOMPARE(db::getSqlValue("select cs_employdate from jxc_xtcs"), QString::fromLatin1(schema::kSchemaVersion));
+        QCOMPARE(serverSchemaRefusal(db::conn(), true, &missing), QString());
+        QCOMPARE(missing, QStringList());
+        db::execSql("insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb) values "
+                    "('cj','2024-03-01','G1','100001',1,1,0),('cj','2024-03-01','G2','100001',1,1,0)");
+        db::execSql("delete from jxc_goodslist where g_sn='G1'");
+        QCOMPARE(db::getSqlValue("select string_agg(g_sn || ':' || hz_n, ',') from jxc_glhz"), QString("G2:1"));
+        QCOMPARE(db::getSqlValue("select hz_n from jxc_glhzn"), QString("1"));
     }
 
     // A set at the program's version whose ledger fills its pages whole (made

@@ -3,7 +3,9 @@
 #include "fixture.h"
 #include "testregistry.h"
 
+#include "core/books/ledgertotals.h"
 #include "core/db/db.h"
+#include "core/db/servercatalog.h"
 #include "core/db/engine.h"
 #include "core/db/tablestorage.h"
 #include "core/sets/schema.h"
@@ -119,6 +121,14 @@ QString checkRows(QSqlDatabase database, const Check &check)
     }
     if (words.value(0) == "@lastcolumn")
         return db::tableColumns(database, words.value(1)).last().name;
+    // "@catalog": what a server set's catalog check finds missing or not
+    // the program's (nothing on a file).
+    if (words.value(0) == "@catalog") {
+        if (!db::onServer(database))
+            return QString();
+        const db::ServerCatalogFindings found = db::inspectServerCatalog(database, schema::serverCatalogDesign());
+        return (found.missing + found.foreign + found.missingTriggers + found.triggersAndViews).join('\n');
+    }
     return rowsText(database, check.sql, check.binds);
 }
 
@@ -479,6 +489,25 @@ private Q_SLOTS:
             << "2026-12-16" << "2026-12-15" << none << none
             << (SqlList(beforeTally) << Sql{"update jxc_glhz set hz_n=hz_n+1 where gl_flag='cj'", {}})
             << tallyChecks;
+        // A server set's kept totals' functions as the version before held
+        // them: made again (the catalog check then finds nothing missing),
+        // and they keep the totals and the tally, a delete emptying its
+        // totals. A file's triggers are as they were.
+        SqlList formerFunctions;
+        if (db::onServer(m_reference->db()))
+            for (const QString &statement : ledgerTotalsFormerServerFunctions())
+                formerFunctions << Sql{statement, {}};
+        QTest::newRow("2026-12-17 kept totals' functions made again")
+            << "2026-12-17" << "2026-12-16" << none << none
+            << (SqlList{{ledgerRow, {"cj", "1000001", "100001", 2, 10.5, 0}}} + formerFunctions)
+            << CheckList{{"@catalog", {}, ""},
+                         {ledgerRow, {"xs", "1000001", "100001", -1, -5, -3.125}, ""},
+                         {"insert into jxc_goodslist (gl_flag,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb) values "
+                          "('xs','1000002','100001',-1,-5.0000001,0)", {}, ""},
+                         {"select hz_n,hz_odd from jxc_glhzn", {}, "3|1"},
+                         {"delete from jxc_goodslist where gl_flag='xs'", {}, ""},
+                         {"select g_sn,gl_flag,hz_n,hz_sl from jxc_glhz", {}, "1000001|cj|1|2000000"},
+                         {"select hz_n,hz_odd from jxc_glhzn", {}, "1|0"}};
     }
     // An old database: the step (and every later one) runs and adds exactly
     // what the current schema has.
