@@ -17,6 +17,7 @@
 // Medians of --repeat runs (default 5).
 //
 // Usage: jxc_bench_stats [--million] [--server] [--repeat R] [--folder DIR [--reuse]] [--only PERIOD]
+//        [--searches N] (the window's search alone, N times: for a profiler)
 #include "accounts/inoutlogic.h"
 #include "accounts/inoutwindows.h"
 #include "core/db/db.h"
@@ -64,6 +65,14 @@ QList<Figure> measureInOut(int repeat)
     for (const stockbench::Period &p : stockbench::datedPeriods()) {
         if (only >= 0 && only + 1 < args.size() && !QString::fromLatin1(p.name).contains(args.at(only + 1)))
             continue;
+        if (const int n = statbench::searchesOnly()) {
+            accounts::TF_Rktj window;
+            window.show();
+            QCoreApplication::processEvents();
+            statbench::setWindowPeriod(&window, p.from, p.to);
+            statbench::windowSearch(n, window.grid(), [&] { window.btnSearch2Click(); });
+            continue;
+        }
         accounts::StatCriteria c;
         c.from = p.from;
         c.to = p.to;

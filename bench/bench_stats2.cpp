@@ -36,7 +36,8 @@
 // (--reuse opens the book generated into DIR, or on a server into the set
 // database PGDATABASE names, by a run before, instead of generating it;
 // --only times the statements whose name contains NAME, --period the
-// periods whose name contains NAME: "month" or "all time".)
+// periods whose name contains NAME: "month" or "all time"; --searches N
+// runs the windows' searches alone, N times each, for a profiler.)
 #include "benchkit.h"
 #include "statbench.h"
 
@@ -524,6 +525,10 @@ int main(int argc, char **argv)
         list.removeIf([&only](const Statement &st) { return !QString::fromLatin1(st.name).contains(only); });
         // Each statement in a grid, its former text first ("before").
         for (const Statement &st : list) {
+            if (const int n = statbench::searchesOnly()) {
+                windowTimes(n, st.window, p.from, p.to);
+                continue;
+            }
             const statbench::GridTimes b = statbench::gridTimes(repeat, st.former.sql, st.former.binds, st.sums);
             const statbench::GridTimes t = statbench::gridTimes(repeat, st.present.sql, st.present.binds, st.sums);
             const QByteArray name(st.name);
@@ -574,6 +579,8 @@ int main(int argc, char **argv)
                             st.name, pageMs, footersMs, pageMs + footersMs, t.both());
             }
         }
+        if (statbench::searchesOnly())
+            continue;
         for (const Statement &st : list)
             same = statbench::sameResults(st.name, st.former.sql, st.former.binds, st.present.sql, st.present.binds) && same;
     }

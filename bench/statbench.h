@@ -123,6 +123,15 @@ inline double windowSearchOnce(DataGrid *grid, const std::function<void()> &sear
     return benchkit::ms(t);
 }
 
+// --searches N: the window's search alone, N times after its first, for a
+// profiler (perf record) to see nothing but the search; 0 without it.
+inline int searchesOnly()
+{
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--searches"));
+    return at >= 0 && at + 1 < args.size() ? qMax(1, args.at(at + 1).toInt()) : 0;
+}
+
 // The first search and the median of `repeat` searches after it. `grid` is
 // the grid the search fills (a window with two views: the one shown).
 // Every search's time is printed in order: on a server a statement the

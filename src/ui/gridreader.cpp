@@ -182,16 +182,7 @@ bool readNumbers(const QSqlDatabase &database, const QString &sql, const QVarian
                  const std::function<void(qint64 key, const double *values)> &row)
 {
     db::StatementCache cache(database);
-    std::vector<double> values(size_t(std::max(numbers, 1)));
-    for (db::StatementCache::Rows q = cache.read(sql, binds); q.next();) {
-        qint64 key = 0;
-        if (!q.wholeNumber(0, &key))
-            return false;
-        for (int i = 0; i < numbers; ++i)
-            values[size_t(i)] = q.number(i + 1);
-        row(key, values.data());
-    }
-    return true;
+    return cache.read(sql, binds).keyedNumbers(numbers, row);
 }
 
 } // namespace

@@ -583,6 +583,89 @@ bool StatementCache::Rows::wholeNumber(int column, qint64 *out) const
     return true;
 }
 
+bool StatementCache::Rows::serverKeyedRow(int at, int numbers, qint64 *key, double *values) const
+{
+    const auto *r = static_cast<const PGresult *>(m_serverResult);
+    // The key: a whole number (an integer column, checked before).
+    if (PQgetisnull(r, at, 0))
+        return false;
+    const char *k = PQgetvalue(r, at, 0);
+    const char *kEnd = k + PQgetlength(r, at, 0);
+    const auto kr = std::from_chars(k, kEnd, *key);
+    if (kr.ec != std::errc() || kr.ptr != kEnd)
+        return false;
+    for (int i = 0; i < numbers; ++i) {
+        const int column = i + 1;
+        if (PQgetisnull(r, at, column))
+            return false;
+        const char *t = PQgetvalue(r, at, column);
+        const char *end = t + PQgetlength(r, at, column);
+        // As number() reads the text: a whole number exactly, else the
+        // nearest double of a finite number taken whole.
+        if (isServerInteger(PQftype(r, column))) {
+            qint64 v = 0;
+            const auto ir = std::from_chars(t, end, v);
+            if (ir.ec != std::errc() || ir.ptr != end)
+                return false;
+            values[i] = double(v);
+            continue;
+        }
+        double v = 0;
+        const auto dr = std::from_chars(t, end, v);
+        if (dr.ec != std::errc() || dr.ptr != end || !std::isfinite(v))
+            return false;
+        values[i] = v;
+    }
+    return true;
+}
+
+bool StatementCache::Rows::keyedNumbers(int numbers, const std::function<void(qint64 key, const double *values)> &row)
+{
+    std::vector<double> values(size_t(std::max(numbers, 1)));
+    // The row the rows stand on, read through the accessors.
+    const auto oneRow = [&] {
+        qint64 key = 0;
+        if (!wholeNumber(0, &key))
+            return false;
+        for (int i = 0; i < numbers; ++i)
+            values[size_t(i)] = number(i + 1);
+        row(key, values.data());
+        return true;
+    };
+    if (!next())
+        return true;
+    const auto *r = static_cast<const PGresult *>(m_serverResult);
+    bool inPlace = r && m_query && PQnfields(r) > numbers && isServerInteger(PQftype(r, 0));
+    for (int i = 1; inPlace && i <= numbers; ++i) {
+        const unsigned type = PQftype(r, i);
+        inPlace = isServerInteger(type) || type == kFloat8 || type == kFloat4 || type == kNumeric;
+    }
+    if (inPlace) {
+        qint64 key = 0;
+        for (int at = m_query->at(), count = PQntuples(r); at < count; ++at) {
+            if (serverKeyedRow(at, numbers, &key, values.data())) {
+                row(key, values.data());
+                continue;
+            }
+            // A value read otherwise (NULL, NaN, a text the parse does not
+            // take whole): that row through the accessors, as before.
+            if (!m_query->seek(at) || !oneRow()) {
+                finish();
+                return false;
+            }
+        }
+        finish();
+        return true;
+    }
+    do {
+        if (!oneRow()) {
+            finish();
+            return false;
+        }
+    } while (next());
+    return true;
+}
+
 QSqlQuery &StatementCache::exec(const QString &sql, const QVariantList &binds)
 {
     std::shared_ptr<QSqlQuery> &q = m_statements[sql];

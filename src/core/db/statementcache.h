@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,13 @@ public:
         // The value is a whole number as value() gives it (an integer, not
         // NULL, not text), read into `out`; false otherwise.
         bool wholeNumber(int column, qint64 *out) const;
+        // Hands every row from the next one on to `row`: its column 0 as
+        // wholeNumber() reads it (the row's key) and the `numbers` columns
+        // after it as number() reads them, then releases the statement.
+        // Returns false, having stopped, at a key that is no whole number.
+        // A server's result is walked in place, each value's text parsed
+        // once (no step of the driver's cursor per row).
+        bool keyedNumbers(int numbers, const std::function<void(qint64 key, const double *values)> &row);
         // Releases the statement before the end of the rows.
         void finish();
         // The columns of the select, as QSqlQuery::record() names them; a
@@ -109,6 +117,10 @@ public:
         // the column's type; null where there is no such result or the
         // value is NULL.
         const char *serverText(int column, unsigned *type) const;
+        // keyedNumbers()'s read of the server's row `at` in place; false
+        // where a value is not read so (NULL, or a text number() reads
+        // otherwise).
+        bool serverKeyedRow(int at, int numbers, qint64 *key, double *values) const;
     };
     Rows read(const QString &sql, const QVariantList &binds = {});
 

@@ -798,6 +798,53 @@ private Q_SLOTS:
         QVERIFY(!rows.next());
     }
 
+    // keyedNumbers() hands every row's key and numbers as the accessors read
+    // them row by row (wholeNumber(), number()): also the rows after one it
+    // reads otherwise (a NULL), and it stops at a key that is no whole
+    // number, handing nothing more.
+    void keyedNumbersReadAsTheAccessors_data()
+    {
+        QTest::addColumn<QList<QVariantList>>("rows");  // k, q, n of each row, in order
+        QTest::newRow("plain") << QList<QVariantList>{
+            {1, 2.5, 12.5}, {-2, 0.1 + 0.2, -3}, {2147483646, -1e-300, 999999999.999999}, {7, 123456789.12345679, 0}};
+        QTest::newRow("a NULL between") << QList<QVariantList>{
+            {1, 1.5, 2}, {2, QVariant(), 3}, {3, 4.25, QVariant()}, {4, 5, 6}, {5, 0.000001, -0.5}};
+        QTest::newRow("no whole key") << QList<QVariantList>{{1, 1.5, 2}, {2, 2.5, 3}, {QVariant(), 1, 1}, {4, 1, 1}};
+    }
+    void keyedNumbersReadAsTheAccessors()
+    {
+        QFETCH(QList<QVariantList>, rows);
+        db::execSql(here(), "create temp table engine_keyed (" + db::workTableIdColumn(here())
+                                + ", k INTEGER, q REAL, n NUMERIC(28,6))");
+        for (const QVariantList &r : rows)
+            db::execSql(here(), "insert into engine_keyed (k,q,n) values (?,?,?)", r);
+        const QString sql = "select k,q,n from engine_keyed where id>? order by id";
+        const auto shown = [](qint64 key, double q, double n) {
+            return QString("%1 %2 %3").arg(key).arg(QString::number(q, 'g', 17), QString::number(n, 'g', 17));
+        };
+        db::StatementCache kept(here());
+        QStringList expected;
+        bool whole = true;
+        {
+            auto each = kept.read(sql, {0});
+            while (each.next()) {
+                qint64 key = 0;
+                if (!each.wholeNumber(0, &key)) {
+                    whole = false;
+                    break;
+                }
+                expected << shown(key, each.number(1), each.number(2));
+            }
+        }
+        QStringList handed;
+        const bool all = kept.read(sql, {0}).keyedNumbers(2, [&](qint64 key, const double *values) {
+            handed << shown(key, values[0], values[1]);
+        });
+        QCOMPARE(all, whole);
+        QCOMPARE(handed, expected);
+        QCOMPARE(handed.size(), whole ? rows.size() : expected.size());
+    }
+
     // A kept statement planned once without its values reads the row values
     // of each of its runs, not those of the run it was planned at; its
     // places of the row values share one value of the statement.
