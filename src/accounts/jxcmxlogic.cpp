@@ -333,13 +333,19 @@ std::optional<JxcmxFigures> JxcmxLogic::keptFigures(const JxcmxCriteria &c)
         return std::nullopt;
     // A sum of millionths reads back exactly below 2^53: as the exact sum
     // of the rows' figures rounds it.
+    // A server sums whole numbers past any integer's range (its sums are
+    // decimals): the magnitude is looked at before the value is taken as one.
     constexpr qint64 exact = qint64(1) << 53;
     JxcmxFigures f;
     f.count = r.value(0).toLongLong();
     double *sums[] = {&f.rksl, &f.rkje, &f.cksl, &f.ckje};
     for (int i = 0; i < 4; ++i) {
-        const qint64 m = r.value(i + 1).toLongLong();
-        if (m <= -exact || m >= exact)
+        const QVariant v = r.value(i + 1);
+        if (!(std::abs(v.toDouble()) < double(exact)))
+            return std::nullopt;
+        bool whole = false;
+        const qint64 m = v.toLongLong(&whole);
+        if (!whole || m <= -exact || m >= exact)
             return std::nullopt;
         *sums[i] = double(m) / 1000000.0;
     }

@@ -66,7 +66,7 @@ public:
     static QString detailSortKeysOrder();
     // detailSql's footers without reading its rows, where the ledger's
     // kept totals give them (ledgerTotalsUsable, a period read by a scan,
-    // by price, on an engine that reads them so: db::footersFromKeptTotals):
+    // by price, where the engine reads them so: db::footersFromKeptTotals):
     // equal to the exact sums of the rows' figures, to the last digit.
     // nullopt where they do not: the rows give them.
     static std::optional<JxcmxFigures> keptFigures(const JxcmxCriteria &c);

@@ -722,26 +722,35 @@ private Q_SLOTS:
         QTest::addColumn<bool>("exact");
         QTest::addColumn<bool>("byCost");
         QTest::addColumn<bool>("oddFigure");
+        QTest::addColumn<bool>("hugeSums");
         QTest::addColumn<bool>("fromTotals");
         const QDate first(2000, 1, 1);
         const QDate last(9999, 12, 31);
         const QString all = QStringLiteral("-1");
-        QTest::newRow("all time") << first << last << all << QString() << QString() << false << false << false << true;
+        QTest::newRow("all time") << first << last << all << QString() << QString() << false << false << false << false
+                                  << true;
         QTest::newRow("long period") << QDate(2001, 1, 1) << QDate(2030, 6, 30) << all << QString() << QString() << false
-                                     << false << false << true;
+                                     << false << false << false << true;
         QTest::newRow("one warehouse") << first << last << QStringLiteral("100002") << QString() << QString() << false
-                                       << false << false << true;
+                                       << false << false << false << true;
         QTest::newRow("class") << first << last << all << QStringLiteral("1000") << QString() << false << false << false
-                               << true;
-        QTest::newRow("key") << first << last << all << QString() << QStringLiteral("g1") << false << false << false << true;
+                               << false << true;
+        QTest::newRow("key") << first << last << all << QString() << QStringLiteral("g1") << false << false << false
+                             << false << true;
         QTest::newRow("exact key") << first << last << all << QString() << QStringLiteral("DUP") << true << false << false
-                                   << true;
-        QTest::newRow("by cost") << first << last << all << QString() << QString() << false << true << false << false;
+                                   << false << true;
+        QTest::newRow("by cost") << first << last << all << QString() << QString() << false << true << false << false
+                                 << false;
         QTest::newRow("month") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << all << QString() << QString() << false
-                               << false << false << false;
+                               << false << false << false << false;
         QTest::newRow("figure not in millionths") << first << last << all << QString() << QString() << false << false
-                                                  << true << false;
+                                                  << true << false << false;
+        // Every total within a double's exact integers, their sum past any
+        // integer's (a server sums them as decimals): the rows give the footers.
+        QTest::newRow("sums past the integers") << first << last << all << QString() << QString() << false << false
+                                                << false << true << false;
     }
+
     void footersFromKeptTotals()
     {
         QFETCH(QDate, from);
@@ -752,6 +761,7 @@ private Q_SLOTS:
         QFETCH(bool, exact);
         QFETCH(bool, byCost);
         QFETCH(bool, oddFigure);
+        QFETCH(bool, hugeSums);
         QFETCH(bool, fromTotals);
         AccountsSet set;
         postMarch();
@@ -787,6 +797,18 @@ private Q_SLOTS:
                                    "'100001','主仓库',round(i*0.1,2),round(i*0.3,2),round(i*0.2,2) from n"));
         if (oddFigure)
             db::execSql(QStringLiteral("update jxc_goodslist set gl_zje=gl_zje+0.0000001 where gl_djh='EX' and gl_flag='XS'"));
+        if (hugeSums) {
+            // 1,100 goods of one purchase each of 9,000,000,000.25: each
+            // total 9.00000000025e15 millionths, their sum past 2^63.
+            db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<1100) "
+                                       "insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,g_scjj,"
+                                       "g_cgpl,g_xspl,g_jy,gc_sn) select 'H'||i,'H'||i,'H'||i,'个','','',0,0,0,0,0,0,'1000' "
+                                       "from n"));
+            db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<1100) "
+                                       "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_zje,"
+                                       "gl_zcb) select 'cj','HUGE','2022-05-05','H'||i,'H'||i,'100001','主仓库',1,"
+                                       "9000000000.25,9000000000.25 from n"));
+        }
         JxcmxCriteria c;
         c.from = from;
         c.to = to;

@@ -290,7 +290,7 @@ bool figuresBesideFewRows(const QSqlDatabase &database) { return engineOf(databa
 
 bool pagesCutFromKeys(const QSqlDatabase &database) { return engineOf(database) == Engine::Postgres; }
 
-bool footersFromKeptTotals(const QSqlDatabase &database) { return engineOf(database) == Engine::Sqlite; }
+bool footersFromKeptTotals(const QSqlDatabase &) { return true; }
 
 QString foldedText(const QSqlDatabase &database, const QString &expression)
 {

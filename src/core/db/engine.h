@@ -112,8 +112,11 @@ bool figuresBesideFewRows(const QSqlDatabase &database);
 bool pagesCutFromKeys(const QSqlDatabase &database);
 // A long period's ledger detail takes its footers from the ledger's kept
 // totals (less the rows outside the period) instead of a pass over its
-// rows: SQLite, whose pass tallies four CASE sums a row beside the page's
-// sort. A server's footers are its own statement; left as they are.
+// rows, on either engine. SQLite's pass tallies four CASE sums a row
+// beside the page's sort; a server's pass is a statement of its own beside
+// the page's, its exact sums a text-to-numeric conversion of every figure
+// (10^6 ledger rows, all time: the totals' statement 150-230 ms against
+// the rows' 310-415 ms with four workers, psql, the same minutes).
 bool footersFromKeptTotals(const QSqlDatabase &database);
 // " order by <id> desc" for a list shown newest first whose rows are a
 // period's, picked by a condition on the table's date index. SQLite walks
