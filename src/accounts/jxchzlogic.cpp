@@ -466,16 +466,15 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         }
         if (ck.isEmpty() && totals) {
             // The ledger's kept totals name every warehouse its rows do
-            // (one short read of them): the pairs are the goods, in the
-            // order of their index, times those warehouses, without
-            // walking the ledger's index or sorting the totals' pairs. A
-            // pair without rows finds no row and drops out.
+            // (listed by their warehouse index, a few seeks): the pairs are
+            // the goods, in the order of their index, times those
+            // warehouses, without walking the ledger's index or sorting the
+            // totals' pairs. A pair without rows finds no row and drops out.
             const QString last = lastRow(inclusive, binds, bound);
             binds << goodsBinds;
             return QStringLiteral("select p.g_sn,") + last
-                + QStringLiteral(" as lid from (select g.g_sn,k.ck_sn from jxc_goods g cross join (select distinct "
-                                 "h.ck_sn from jxc_glhz h where h.ck_sn<>'') k where %1) p")
-                      .arg(condition);
+                + QStringLiteral(" as lid from (select g.g_sn,k.ck_sn from jxc_goods g cross join (%1) k where %2) p")
+                      .arg(db::distinctValuesByIndex(m_db, kLedgerTotalsTable, QStringLiteral("ck_sn")), condition);
         }
         if (!ck.isEmpty()) {
             const QString last = lastRow(inclusive, binds, bound);

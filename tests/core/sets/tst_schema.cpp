@@ -554,6 +554,8 @@ private Q_SLOTS:
                                          << "idx_jxc_lsxssp_gl_djh";
         QTest::newRow("receipt header") << "select * from jxc_jhd where gl_djh=?" << 1 << "idx_jxc_jhd_gl_djh";
         QTest::newRow("goods by code") << "select * from jxc_goods where g_sn=?" << 1 << "idx_jxc_goods_g_sn";
+        QTest::newRow("next warehouse of the kept totals") << "select min(ck_sn) from jxc_glhz where ck_sn>?" << 1
+                                                           << "idx_jxc_glhz_ck_sn";
         QTest::newRow("warehouse of a ledger row")
             << "select a.id from jxc_goodslist a join jxc_ckxx b on a.ck_sn=b.ck_sn where a.id in (?)" << 1
             << "idx_jxc_ckxx_ck_sn";
