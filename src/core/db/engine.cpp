@@ -335,15 +335,6 @@ QString lastRowOfEachGroup(const QSqlDatabase &database, const QString &table, c
         group.join(u','), alias, table, condition, order.join(u','));
 }
 
-QString distinctValuesByIndex(const QSqlDatabase &database, const QString &table, const QString &column)
-{
-    if (engineOf(database) == Engine::Postgres)
-        return u"select distinct jxc_d.%1 from %2 jxc_d where jxc_d.%1<>''"_s.arg(column, table);
-    return u"with recursive jxc_next(v) as (select min(jxc_d.%1) from %2 jxc_d where jxc_d.%1<>'' union all "
-           "select (select min(jxc_d.%1) from %2 jxc_d where jxc_d.%1>jxc_next.v) from jxc_next "
-           "where jxc_next.v is not null) select v as %1 from jxc_next where v is not null"_s.arg(column, table);
-}
-
 QString newestFirstOrder(const QSqlDatabase &database, const QString &idColumn, bool byDateIndex)
 {
     if (byDateIndex && engineOf(database) == Engine::Postgres)

@@ -227,14 +227,6 @@ QString rowsForEachJoin(const QSqlDatabase &database, const QString &table, cons
 // that also need their pairs listed first, before the rows' own lookups).
 QString lastRowOfEachGroup(const QSqlDatabase &database, const QString &table, const QString &alias,
                            const QStringList &groupColumns, const QStringList &orderColumns, const QString &condition);
-// A select of the distinct values of `table`.`column` other than NULL and
-// '' (as "column", compared as the column compares). SQLite walks the
-// column's index: the smallest value, then the next above each one found,
-// a seek each (a few for a handful of warehouses), where a distinct select
-// reads every row or index entry (125,000 totals of two warehouses: 12 ms
-// by the table, 6 by the index, 0.15 by the walk). The server reads them
-// by a plain distinct select. An index on `column` serves the walk.
-QString distinctValuesByIndex(const QSqlDatabase &database, const QString &table, const QString &column);
 // An expression for the text the program shows of `expression`'s value,
 // the same on every engine: a whole number stored as a double reads "100"
 // (SQLite's cast would give "100.0"), other values as cast to text.
