@@ -465,16 +465,22 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             }
         }
         if (ck.isEmpty() && totals) {
-            // The ledger's kept totals name every warehouse its rows do
-            // (one short read of them): the pairs are the goods, in the
-            // order of their index, times those warehouses, without
-            // walking the ledger's index or sorting the totals' pairs. A
-            // pair without rows finds no row and drops out.
+            // The ledger's kept totals name every warehouse its rows do: the
+            // pairs are the goods, in the order of their index, times those
+            // warehouses, without walking the ledger's index or sorting the
+            // totals' pairs. A pair without rows finds no row and drops out.
+            // The warehouses are read by walking the totals' warehouse index
+            // (the smallest code, then the next above each one found: a seek
+            // each) where a distinct select reads every total (125,000
+            // totals of two warehouses: 12 ms on SQLite and 35 on a server,
+            // against 0.1-0.2 for the walk).
             const QString last = lastRow(inclusive, binds, bound);
             binds << goodsBinds;
             return QStringLiteral("select p.g_sn,") + last
-                + QStringLiteral(" as lid from (select g.g_sn,k.ck_sn from jxc_goods g cross join (select distinct "
-                                 "h.ck_sn from jxc_glhz h where h.ck_sn<>'') k where %1) p")
+                + QStringLiteral(" as lid from (select g.g_sn,k.ck_sn from jxc_goods g cross join (with recursive "
+                                 "w(ck_sn) as (select min(h.ck_sn) from jxc_glhz h where h.ck_sn<>'' union all select "
+                                 "(select min(h.ck_sn) from jxc_glhz h where h.ck_sn>w.ck_sn) from w where w.ck_sn is "
+                                 "not null) select w.ck_sn from w where w.ck_sn is not null) k where %1) p")
                       .arg(condition);
         }
         if (!ck.isEmpty()) {

@@ -622,9 +622,14 @@ private Q_SLOTS:
             QSKIP("this engine does not keep the ledger's totals");
         postMarch();
         // A row dated after the period and one without a date: outside it.
+        // Rows of two more warehouses, one of them spelled in two cases (the
+        // same warehouse, its balance counted once).
         db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb,gl_kc,gl_kczje) "
                                    "values ('xs','2099-12-31 23:59:59.5','G1','100001',2,30.25,12.5,0,0),"
-                                   "('xt',null,'G2','100002',-1.5,-7.125,-3,0,0)"));
+                                   "('xt',null,'G2','100002',-1.5,-7.125,-3,0,0),"
+                                   "('cj','2024-03-04','G1','100003',4,20,0,4,20),"
+                                   "('cj','2024-03-05','G2','10000b',1,3,0,1,3),"
+                                   "('cj','2024-03-06','G2','10000B',2,6,0,3,9)"));
         JxchzCriteria c = period(from, to, warehouse, periodOnly, byCost);
         c.key = key;
         QVERIFY(ledgerTotalsUsable(db::conn()));

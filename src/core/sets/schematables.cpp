@@ -190,7 +190,10 @@ const QList<TableDef> &designedTables()
          {{u"g_sn"_s, vcK(32)},   {u"ck_sn"_s, vcK(8)},   {u"gl_flag"_s, vcK(8)}, {u"hz_sign"_s, kInt},
           {u"hz_n"_s, kInt},      {u"hz_sl"_s, kInt},     {u"hz_zje"_s, kInt},    {u"hz_azje"_s, kInt},
           {u"hz_azcb"_s, kInt},   {u"hz_odd"_s, kInt}},
-         {}},
+         // The warehouses the totals name, listed by a few seeks (the
+         // summary's pairs of goods and warehouse) rather than a pass over
+         // every total.
+         {{u"ck_sn"_s}}},
         // The totals' own tally, one row kept by triggers on the totals: the
         // rows they count and their inexact rows (books/ledgertotals.h).
         {u"jxc_glhzn"_s, {{u"hz_n"_s, kInt}, {u"hz_odd"_s, kInt}}, {}},

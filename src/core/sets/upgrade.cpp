@@ -93,15 +93,18 @@ void addLedgerTotalsTally(QSqlDatabase d)
         rebuildLedgerTotals(d);
 }
 
-// --- the kept totals' functions (step 2026-12-17) ----------------------------
-// A server set's trigger functions of the totals and their tally made again:
-// the tally's update finds its row by the primary key, the totals' delete
-// trigger finds the rows it emptied by their ids. Same figures. Only the
-// set's owner makes functions (as prepareServerDatabase, which has made
-// them already when the owner upgrades); a SQLite file's triggers are as
-// they were.
+// --- the kept totals' functions and warehouse index (step 2026-12-17) -------
+// The totals' index on the warehouse (the summary lists the warehouses the
+// totals name by it), made where it is missing, so the step goes through
+// again after a failure. A server set's trigger functions of the totals and
+// their tally made again: the tally's update finds its row by the primary
+// key, the totals' delete trigger finds the rows it emptied by their ids.
+// Same figures. Only the set's owner makes functions (as
+// prepareServerDatabase, which has made them already when the owner
+// upgrades); a SQLite file's triggers are as they were.
 void remakeLedgerTotalsFunctions(QSqlDatabase d)
 {
+    createMissingIndexes(d, kLedgerTotalsTable);
     if (!db::onServer(d) || db::databaseOwner(d) != db::sessionRole(d))
         return;
     for (const QString &statement : ledgerTotalsServerFunctions())

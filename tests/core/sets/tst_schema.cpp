@@ -79,7 +79,7 @@ const DesignedTable kDesigned[] = {
      "t_ph:n64 t_zp:n16 t_scrq:v16 g_xlh:t",
      "g_sn,ck_sn,gl_kdrq,id; gl_djh; gl_kdrq,gl_flag", "g_sn,ghs_name,gl_flag,gl_kdrq,ck_sn,gl_sl,gl_zcb; ck_name,g_sn,gl_kdrq"},
     {"jxc_glhz", 0, "g_sn:v32k ck_sn:v8k gl_flag:v8k hz_sign:i hz_n:i hz_sl:i hz_zje:i hz_azje:i hz_azcb:i hz_odd:i",
-     "g_sn,ck_sn,gl_flag,hz_sign"},
+     "ck_sn; g_sn,ck_sn,gl_flag,hz_sign"},
     {"jxc_glhzn", 1, "hz_n:i hz_odd:i", ""},
     {"jxc_jhsp", 0, "gl_djh:v16k jh_dj:r jh_sl:r jh_zje:r g_sn:v32k a_name:n32k t_ph:n64 t_scrq:v16 g_xlh:t",
      "gl_djh; g_sn"},
@@ -554,6 +554,8 @@ private Q_SLOTS:
                                          << "idx_jxc_lsxssp_gl_djh";
         QTest::newRow("receipt header") << "select * from jxc_jhd where gl_djh=?" << 1 << "idx_jxc_jhd_gl_djh";
         QTest::newRow("goods by code") << "select * from jxc_goods where g_sn=?" << 1 << "idx_jxc_goods_g_sn";
+        QTest::newRow("next warehouse of the kept totals") << "select min(ck_sn) from jxc_glhz where ck_sn>?" << 1
+                                                           << "idx_jxc_glhz_ck_sn";
         QTest::newRow("warehouse of a ledger row")
             << "select a.id from jxc_goodslist a join jxc_ckxx b on a.ck_sn=b.ck_sn where a.id in (?)" << 1
             << "idx_jxc_ckxx_ck_sn";

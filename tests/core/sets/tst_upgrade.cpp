@@ -492,15 +492,18 @@ private Q_SLOTS:
         // A server set's kept totals' functions as the version before held
         // them: made again (the catalog check then finds nothing missing),
         // and they keep the totals and the tally, a delete emptying its
-        // totals. A file's triggers are as they were.
+        // totals. A file's triggers are as they were. The totals' index on
+        // the warehouse, which the version before did not have, is made.
         SqlList formerFunctions;
         if (db::onServer(m_reference->db()))
             for (const QString &statement : ledgerTotalsFormerServerFunctions())
                 formerFunctions << Sql{statement, {}};
         QTest::newRow("2026-12-17 kept totals' functions made again")
             << "2026-12-17" << "2026-12-16" << none << none
-            << (SqlList{{ledgerRow, {"cj", "1000001", "100001", 2, 10.5, 0}}} + formerFunctions)
+            << (SqlList{{ledgerRow, {"cj", "1000001", "100001", 2, 10.5, 0}}, {"drop index idx_jxc_glhz_ck_sn", {}}}
+                + formerFunctions)
             << CheckList{{"@catalog", {}, ""},
+                         {"@indexes jxc_glhz", {}, "idx_jxc_glhz_ck_sn\nidx_jxc_glhz_g_sn_ck_sn_gl_flag_hz_sign"},
                          {ledgerRow, {"xs", "1000001", "100001", -1, -5, -3.125}, ""},
                          {"insert into jxc_goodslist (gl_flag,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb) values "
                           "('xs','1000002','100001',-1,-5.0000001,0)", {}, ""},
