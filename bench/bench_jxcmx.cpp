@@ -237,19 +237,6 @@ QList<Figure> measureDetail(int repeat)
             joined.add([&](const QString &access) { joinedAggregate(p, access); });
         }
         const QString name = QString::fromLatin1(p.name);
-        if (g_windowOnly) {
-            accounts::TF_Jxcmx window;
-            window.show();
-            QCoreApplication::processEvents();
-            statbench::setWindowPeriod(&window, p.from, p.to);
-            const statbench::WindowTimes w =
-                statbench::windowSearch(repeat, window.grid(), [&] { window.btnSearch1Click(); });
-            out << Figure{QStringLiteral("detail %1: window, first search").arg(name), w.first, joined.best()}
-                << Figure{QStringLiteral("detail %1: window, repeated search").arg(name), w.repeated, joined.best()};
-            continue;
-        }
-        const double page = benchkit::median(pages);
-        const double footer = benchkit::median(footers);
         // What the operator waits for: the window's own search.
         accounts::TF_Jxcmx window;
         window.show();
@@ -258,8 +245,12 @@ QList<Figure> measureDetail(int repeat)
         const statbench::WindowTimes w =
             statbench::windowSearch(repeat, window.grid(), [&] { window.btnSearch1Click(); });
         out << Figure{QStringLiteral("detail %1: window, first search").arg(name), w.first, joined.best()}
-            << Figure{QStringLiteral("detail %1: window, repeated search").arg(name), w.repeated, joined.best()}
-            << Figure{QStringLiteral("detail %1: first page").arg(name), page, plain.best()}
+            << Figure{QStringLiteral("detail %1: window, repeated search").arg(name), w.repeated, joined.best()};
+        if (g_windowOnly)
+            continue;
+        const double page = benchkit::median(pages);
+        const double footer = benchkit::median(footers);
+        out << Figure{QStringLiteral("detail %1: first page").arg(name), page, plain.best()}
             << Figure{QStringLiteral("  (bare read of that page)"), benchkit::median(bare), plain.best()}
             << Figure{QStringLiteral("detail %1: footers").arg(name), footer, plain.best()}
             << Figure{QStringLiteral("  page and footers by keys, joined floor"), benchkit::median(keyedBoth), joined.best()}
