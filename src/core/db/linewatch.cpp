@@ -15,6 +15,15 @@
 // deskSessionDeadlineStatements) end the session and free its locks there.
 // A cancel is not sent first: it travels the same silent line, and libpq's
 // cancel waits for its answer without a limit.
+// A server that answers does not yet say the statement's line lives: a
+// middle box restored after a cut forwards new lines while the cut ones
+// stay dead, and the statement would wait for ever beside a server that
+// answers every ping. So, the server answering, the watch looks at the
+// statement's session on a line of its own (the connection's own
+// parameters): a session gone, or idle while the desk still waits for its
+// answer at two questions in a row (an answer on its way is read before the
+// second), is a dead line, and the socket is shut. A session at work (a long
+// statement, a place in the queue for a lock) is waited for.
 #include "core/db/deskline.h"
 #include "core/db/dbinternal.h"
 
@@ -29,6 +38,7 @@
 #include <condition_variable>
 #include <map>
 #include <thread>
+#include <vector>
 
 
 namespace jxc::db::detail {
@@ -41,9 +51,19 @@ struct Watched {
     int socket = -1;
     QByteArray host;
     QByteArray port;
+    // The connection (its parameters and its session on the server are
+    // read when a question is due: the owner takes the statement off the
+    // list before it may close the connection).
+    PGconn *connection = nullptr;
+    // Questions in a row that found the session gone or idle.
+    int idleSeen = 0;
     Clock::time_point nextProbe;
     bool probing = false;
 };
+
+// What the server says of a session: at work, idle (or gone), or nothing
+// known (no line of the watch's own).
+enum class Session { Working, Idle, Unknown };
 
 class Watcher {
 public:
@@ -112,16 +132,31 @@ private:
             due->second.probing = true;
             const QByteArray host = due->second.host;
             const QByteArray port = due->second.port;
+            std::vector<std::pair<QByteArray, QByteArray>> parameters;
+            int pid = 0;
+            if (PGconn *c = due->second.connection) {
+                pid = PQbackendPID(c);
+                if (PQconninfoOption *options = PQconninfo(c)) {
+                    for (const PQconninfoOption *o = options; o->keyword; ++o)
+                        if (o->val && *o->val)
+                            parameters.emplace_back(QByteArray(o->keyword), QByteArray(o->val));
+                    PQconninfoFree(options);
+                }
+            }
             lock.unlock();
             const bool answers = serverAnswers(host, port);
+            const Session session = answers ? sessionState(parameters, pid) : Session::Unknown;
             lock.lock();
             const auto it = m_items.find(id);
             if (it == m_items.end())
                 continue;  // the statement ended meanwhile
             it->second.probing = false;
             if (answers) {
-                it->second.nextProbe = Clock::now() + probeEvery();
-                continue;
+                it->second.idleSeen = session == Session::Idle ? it->second.idleSeen + 1 : 0;
+                if (it->second.idleSeen < 2) {
+                    it->second.nextProbe = Clock::now() + probeEvery();
+                    continue;
+                }
             }
             // Under the lock: the statement's owner cannot close the
             // connection (and free its socket) before it has left the list.
@@ -139,6 +174,44 @@ private:
         const char *keys[] = {"host", "port", "connect_timeout", nullptr};
         const char *values[] = {host.constData(), port.constData(), timeout.constData(), nullptr};
         return PQpingParams(keys, values, 0) != PQPING_NO_RESPONSE;
+    }
+
+    // The statement's session as the server sees it, asked on a line of
+    // the watch's own with the connection's parameters.
+    static Session sessionState(const std::vector<std::pair<QByteArray, QByteArray>> &parameters, int pid)
+    {
+        if (parameters.empty() || pid <= 0)
+            return Session::Unknown;
+        const QByteArray timeout = QByteArray::number(std::max(2, deskDeadlineSeconds() / 2));
+        std::vector<const char *> keys;
+        std::vector<const char *> values;
+        for (const auto &[key, value] : parameters) {
+            if (key == "connect_timeout")
+                continue;
+            keys.push_back(key.constData());
+            values.push_back(value.constData());
+        }
+        keys.push_back("connect_timeout");
+        values.push_back(timeout.constData());
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn *c = PQconnectdbParams(keys.data(), values.data(), 0);
+        Session found = Session::Unknown;
+        if (PQstatus(c) == CONNECTION_OK) {
+            const QByteArray text = QByteArray::number(pid);
+            const char *bound[] = {text.constData()};
+            PGresult *r = PQexecParams(c, "select state from pg_stat_activity where pid = $1::integer", 1, nullptr,
+                                       bound, nullptr, nullptr, 0);
+            if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+                if (PQntuples(r) == 0)
+                    found = Session::Idle;  // gone
+                else if (!PQgetisnull(r, 0, 0))
+                    found = qstrncmp(PQgetvalue(r, 0, 0), "idle", 4) == 0 ? Session::Idle : Session::Working;
+            }
+            PQclear(r);
+        }
+        PQfinish(c);
+        return found;
     }
 
     std::mutex m_mutex;
@@ -167,6 +240,7 @@ LineWatch::LineWatch(PGconn *c)
     w.socket = PQsocket(c);
     w.host = QByteArray(PQhost(c));
     w.port = QByteArray(PQport(c));
+    w.connection = c;
     w.nextProbe = Clock::now() + std::chrono::seconds(std::max(1, deskDeadlineSeconds() / 2));
     m_id = Watcher::instance().add(std::move(w));
 }

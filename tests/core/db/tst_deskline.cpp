@@ -425,6 +425,54 @@ private Q_SLOTS:
         QCOMPARE(endsWithin(step, (2 * kTestDeadline + 5) * 1000, proxy), QStringLiteral("lost"));
     }
 
+    void aStatementOnADeadLineEndsBesideALiveServer_runsWithTheServer_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("silent, mended while the statement waits") << true << "lost";
+        QTest::newRow("a statement longer than the deadline on a live line") << false << "ran";
+    }
+    // A line gone silent and mended while a statement waits on it: the
+    // middle box forwards new lines again, the statement's own stays dead,
+    // and the server answers every question about itself. The statement
+    // still ends with the loss within the desk's deadline; a statement that
+    // is only long, on a line that lives, runs to its end.
+    void aStatementOnADeadLineEndsBesideALiveServer_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a line to a database server is cut; a SQLite file has none");
+        QFETCH(bool, cut);
+        QFETCH(QString, outcome);
+        jxctest::LineProxy proxy(quint16(db::serverAddressFromEnvironment().port));
+        QVERIFY(proxy.port() != 0);
+        const QString name = QStringLiteral("deskline_mended");
+        QSqlDatabase desk;
+        try {
+            desk = deskThrough(proxy, name);
+        } catch (const std::exception &e) {
+            QSKIP(qPrintable(QStringLiteral("the test server takes no TCP on 127.0.0.1 (scripts/pgcluster.sh): ")
+                             + QString::fromUtf8(e.what())));
+        }
+        const auto closeDesk = qScopeGuard([&] {
+            desk = QSqlDatabase();
+            db::closeConnection(name);
+        });
+        std::thread mender;
+        if (cut) {
+            proxy.goSilent();
+            mender = std::thread([&] {
+                QThread::msleep(300);
+                proxy.mend();
+            });
+        }
+        const QString statement = cut ? QStringLiteral("select 1")
+                                      : QStringLiteral("select pg_sleep(%1)").arg(kTestDeadline + 2);
+        const QString ended = endsWithin(desk, statement, (3 * kTestDeadline + 5) * 1000, proxy);
+        if (mender.joinable())
+            mender.join();
+        QCOMPARE(ended, outcome);
+    }
+
     // A snapshot or the temporary tables of a lost session are not read on
     // a new one: the operation that relied on them ends with the loss.
     void aLostSessionIsNotResumed_runsWithTheServer_data()
