@@ -30,6 +30,10 @@ QString selectSql(const QString &table, const QStringList &columns)
 
 [[noreturn]] void failPq(const QSqlDatabase &database, PGconn *c, const QString &sql)
 {
+    // The line is gone (the server went away, or the line's watch shut it):
+    // the operator reads that, and the next statement opens it again.
+    if (c && PQstatus(c) == CONNECTION_BAD)
+        throw ServerConnectionLost(false, sql);
     throw DbError(c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QStringLiteral("数据库未连接"),
                   database.databaseName(), sql);
 }
@@ -164,6 +168,7 @@ void readServerRows(const QSqlDatabase &database, const QString &table, const QS
     const QString sql = QStringLiteral("COPY (%1) TO STDOUT").arg(selectSql(table, columns));
     if (!c)
         failPq(database, c, sql);
+    const detail::LineWatch watch(c);
     PGresult *started = PQexec(c, sql.toUtf8().constData());
     const ExecStatusType status = started ? PQresultStatus(started) : PGRES_FATAL_ERROR;
     PQclear(started);
@@ -337,6 +342,7 @@ RowWriter::RowWriter(const QSqlDatabase &target, const QString &table, const QSt
             detail::serverConnectionMutex(target.connectionName()).unlock();
             failPq(target, c, m_sql);
         }
+        m_watch = std::make_unique<detail::LineWatch>(c);
         if (manyRows) {
             // Many rows go into a table faster without its indexes, which
             // are then built once from the rows (the transaction brings
@@ -349,6 +355,7 @@ RowWriter::RowWriter(const QSqlDatabase &target, const QString &table, const QSt
                 }
                 pqRun(target, c, QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'"));
             } catch (...) {
+                m_watch.reset();
                 detail::serverConnectionMutex(target.connectionName()).unlock();
                 throw;
             }
@@ -358,7 +365,10 @@ RowWriter::RowWriter(const QSqlDatabase &target, const QString &table, const QSt
         PQclear(started);
         if (status != PGRES_COPY_IN) {
             const QString error = drainResults(c);
+            m_watch.reset();
             detail::serverConnectionMutex(target.connectionName()).unlock();
+            if (PQstatus(c) == CONNECTION_BAD)
+                throw ServerConnectionLost(false, m_sql);
             throw DbError(error.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : error,
                           target.databaseName(), m_sql);
         }
@@ -476,7 +486,10 @@ void RowWriter::finish()
             error = e.driverText();
         }
     }
+    m_watch.reset();
     detail::serverConnectionMutex(m_target.connectionName()).unlock();
+    if (!error.isEmpty() && PQstatus(c) == CONNECTION_BAD)
+        throw ServerConnectionLost(false, m_sql);
     if (!error.isEmpty())
         throw DbError(error, m_target.databaseName(), m_sql);
 }
@@ -495,6 +508,7 @@ void RowWriter::abandon()
     // and rolled back by its owner.
     PQputCopyEnd(c, "copy stopped");
     drainResults(c);
+    m_watch.reset();
     detail::serverConnectionMutex(m_target.connectionName()).unlock();
 }
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct Cell {
 // the connection left free for the next one.
 void readRows(const QSqlDatabase &database, const QString &table, const QStringList &columns,
               const std::vector<ColumnKind> &kinds, const std::function<void(const Cell *cells)> &row);
+
+namespace detail {
+class LineWatch;
+}
 
 // Writes rows into `table` (`columns`, in this order): on a file through one
 // prepared insert on the connection's own handle, on a server through COPY
@@ -73,6 +78,8 @@ private:
     void *m_statement = nullptr;  // sqlite3_stmt *
     std::string m_buffer;         // COPY text not yet sent
     QStringList m_indexes;        // the definitions of the indexes to build again
+    // A server's line watched while the COPY lives (a line gone silent ends it).
+    std::unique_ptr<detail::LineWatch> m_watch;
 };
 
 } // namespace jxc::db

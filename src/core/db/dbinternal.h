@@ -133,6 +133,18 @@ public:
 private:
     quint64 m_id = 0;
 };
+// A one-value question on a libpq connection of the program's own (the line
+// watch's), bounded: it waits at most `ms` for the whole answer. A line that
+// goes silent after the connection was made would otherwise hold the asker
+// for ever (the line's keepalives are answered by whatever box went silent).
+// `parameter` is bound as $1 when not null.
+struct LineAnswer {
+    bool answered = false;  // the server's whole answer came within the time
+    bool row = false;       // it had a row
+    bool null = true;       // the row's first value was null
+    QByteArray value;       // the row's first value
+};
+LineAnswer askWithin(pg_conn *connection, const char *sql, const QByteArray &parameter, int ms);
 // Forgets the transaction depth of a connection (when it closes).
 void forgetTransactions(const QString &connectionName);
 

@@ -24,16 +24,21 @@
 // answer at two questions in a row (an answer on its way is read before the
 // second), is a dead line, and the socket is shut. A session at work (a long
 // statement, a place in the queue for a lock) is waited for.
+// The question is bounded as well (askWithin): a line that goes silent
+// between the watch's greeting and its question would otherwise hold the
+// watch, and so every statement it watches, for ever.
 #include "core/db/deskline.h"
 #include "core/db/dbinternal.h"
 
 #include "core/db/engine.h"
 #include "core/db/platform.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDriver>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -195,20 +200,19 @@ private:
         values.push_back(timeout.constData());
         keys.push_back(nullptr);
         values.push_back(nullptr);
+        const QDeadlineTimer deadline(std::chrono::seconds(std::max(2, deskDeadlineSeconds() / 2)));
         PGconn *c = PQconnectdbParams(keys.data(), values.data(), 0);
         Session found = Session::Unknown;
-        if (PQstatus(c) == CONNECTION_OK) {
-            const QByteArray text = QByteArray::number(pid);
-            const char *bound[] = {text.constData()};
-            PGresult *r = PQexecParams(c, "select state from pg_stat_activity where pid = $1::integer", 1, nullptr,
-                                       bound, nullptr, nullptr, 0);
-            if (PQresultStatus(r) == PGRES_TUPLES_OK) {
-                if (PQntuples(r) == 0)
-                    found = Session::Idle;  // gone
-                else if (!PQgetisnull(r, 0, 0))
-                    found = qstrncmp(PQgetvalue(r, 0, 0), "idle", 4) == 0 ? Session::Idle : Session::Working;
-            }
-            PQclear(r);
+        if (PQstatus(c) == CONNECTION_OK && !deadline.hasExpired()) {
+            // The catalog's own view by its full name: an object of the same
+            // name planted in a schema of the search path is never read.
+            const LineAnswer a =
+                askWithin(c, "select state from pg_catalog.pg_stat_activity where pid = $1::integer",
+                          QByteArray::number(pid), int(std::max<qint64>(1, deadline.remainingTime())));
+            if (a.answered && !a.row)
+                found = Session::Idle;  // gone
+            else if (a.answered && !a.null)
+                found = a.value.startsWith("idle") ? Session::Idle : Session::Working;
         }
         PQfinish(c);
         return found;
@@ -226,6 +230,55 @@ private:
 };
 
 } // namespace
+
+LineAnswer askWithin(PGconn *c, const char *sql, const QByteArray &parameter, int ms)
+{
+    LineAnswer answer;
+    if (!c || PQstatus(c) != CONNECTION_OK)
+        return answer;
+    const QDeadlineTimer deadline(std::max(1, ms));
+    const char *bound[] = {parameter.constData()};
+    if (PQsetnonblocking(c, 1) != 0
+        || !PQsendQueryParams(c, sql, parameter.isNull() ? 0 : 1, nullptr, bound, nullptr, nullptr, 0))
+        return answer;
+    // Waits until the socket has something to read or the time is up;
+    // false when the time is up or the line failed.
+    const auto waitForMore = [&] {
+        if (deadline.hasExpired())
+            return false;
+        const int left = int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000));
+        return platform::waitReadable(PQsocket(c), left) && PQconsumeInput(c) != 0;
+    };
+    for (int f = PQflush(c); f != 0; f = PQflush(c))
+        if (f < 0 || !waitForMore())
+            return answer;
+    bool first = true;
+    bool failed = false;
+    for (;;) {
+        while (PQisBusy(c))
+            if (!waitForMore())
+                return answer;
+        PGresult *r = PQgetResult(c);
+        if (!r)
+            break;
+        if (first) {
+            first = false;
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                failed = true;
+            } else if (PQntuples(r) > 0) {
+                answer.row = true;
+                answer.null = PQgetisnull(r, 0, 0) != 0;
+                if (!answer.null)
+                    answer.value = QByteArray(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
+            }
+        }
+        PQclear(r);
+    }
+    answer.answered = !first && !failed;
+    if (!answer.answered)
+        answer = LineAnswer();
+    return answer;
+}
 
 LineWatch::LineWatch(const QSqlDatabase &database)
     : LineWatch(pgconnOfDriver(database.isValid() ? database.driver() : nullptr))

@@ -10,6 +10,7 @@
 #include "otherdesk.h"
 #include "testregistry.h"
 
+#include "core/db/bulkrows.h"
 #include "core/db/db.h"
 #include "core/db/dbinternal.h"
 #include "core/db/deskline.h"
@@ -380,11 +381,14 @@ private Q_SLOTS:
         QTest::newRow("the id of the row just written") << "last id";
         QTest::newRow("a read snapshot begun") << "snapshot begun";
         QTest::newRow("a read snapshot ended") << "snapshot ended";
+        QTest::newRow("rows copied in") << "rows copied in";
+        QTest::newRow("rows copied out") << "rows copied out";
     }
     // The calls a desk makes on its connection besides its statements (the
-    // id of a written row, the begin and end of a read snapshot) end with
-    // the loss within the desk's deadline when the line goes silent under
-    // them; none waits for ever, none goes on as if it had an answer.
+    // id of a written row, the begin and end of a read snapshot, many rows
+    // copied in or out) end with the loss within the desk's deadline when
+    // the line goes silent under them; none waits for ever, none goes on as
+    // if it had an answer.
     void eachCallOnASilentLineEnds_runsWithTheServer()
     {
         if (!jxctest::onServer())
@@ -414,6 +418,23 @@ private Q_SLOTS:
             tx = std::make_unique<Transaction>(cut);
             written = db::run(cut, QStringLiteral("insert into jxc_log (log_note) values ('cut')"));
             step = [&] { db::lastInsertId(written); };
+        } else if (call == QLatin1String("rows copied in")) {
+            tx = std::make_unique<Transaction>(cut);
+            step = [&] {
+                db::RowWriter writer(cut, QStringLiteral("jxc_log"), {QStringLiteral("log_note")});
+                static const char kNote[] = "cut";
+                db::Cell cell;
+                cell.kind = db::Cell::Text;
+                cell.text = kNote;
+                cell.size = 3;
+                writer.add(&cell);
+                writer.finish();
+            };
+        } else if (call == QLatin1String("rows copied out")) {
+            step = [&] {
+                db::readRows(cut, QStringLiteral("jxc_log"), {QStringLiteral("log_note")}, {db::ColumnKind::Text},
+                             [](const db::Cell *) {});
+            };
         } else if (call == QLatin1String("snapshot begun")) {
             step = [&] { snapshot = std::make_unique<ReadSnapshot>(cut); };
         } else {
@@ -471,6 +492,60 @@ private Q_SLOTS:
         if (mender.joinable())
             mender.join();
         QCOMPARE(ended, outcome);
+    }
+
+    void aBoundedQuestionEnds_runsWithTheServer_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<bool>("row");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("a live line, a value") << false << "select $1::text || 'b'" << true << true << "ab";
+        QTest::newRow("a live line, no row") << false << "select 1 where $1::text = 'x'" << true << false << "";
+        QTest::newRow("a live line, a failed statement") << false << "select 1/($1::integer - 1)" << false << false
+                                                         << "";
+        QTest::newRow("a line gone silent after the greeting") << true << "select $1::text" << false << false << "";
+    }
+    // The line watch's own question (the state of a watched session): on a
+    // live line it reads the answer; on a line that went silent after its
+    // connection was made it gives up within its time instead of holding
+    // the watch, and every statement the watch guards, for ever.
+    void aBoundedQuestionEnds_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a line to a database server is cut; a SQLite file has none");
+        QFETCH(bool, silent);
+        QFETCH(QString, sql);
+        QFETCH(bool, answered);
+        QFETCH(bool, row);
+        QFETCH(QString, value);
+        jxctest::LineProxy proxy(quint16(db::serverAddressFromEnvironment().port));
+        QVERIFY(proxy.port() != 0);
+        const QString name = QStringLiteral("deskline_question");
+        QSqlDatabase desk;
+        try {
+            desk = deskThrough(proxy, name);
+        } catch (const std::exception &e) {
+            QSKIP(qPrintable(QStringLiteral("the test server takes no TCP on 127.0.0.1 (scripts/pgcluster.sh): ")
+                             + QString::fromUtf8(e.what())));
+        }
+        const auto closeDesk = qScopeGuard([&] {
+            desk = QSqlDatabase();
+            db::closeConnection(name);
+        });
+        pg_conn *connection = db::detail::pgconnOfDriver(desk.driver());
+        QVERIFY(connection);
+        if (silent)
+            proxy.goSilent();
+        db::detail::LineAnswer answer;
+        const QByteArray text = sql.toUtf8();
+        const QString ended = endsWithin([&] { answer = db::detail::askWithin(connection, text.constData(), "a", 1500); },
+                                         (2 * kTestDeadline + 5) * 1000, proxy);
+        QCOMPARE(ended, QStringLiteral("ran"));
+        QCOMPARE(answer.answered, answered);
+        QCOMPARE(answer.row, row);
+        QCOMPARE(QString::fromUtf8(answer.value), value);
     }
 
     // A snapshot or the temporary tables of a lost session are not read on
