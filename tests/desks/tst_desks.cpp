@@ -407,6 +407,20 @@ QString lastLine(const QString &path)
     return last;
 }
 
+// Waits up to `ms` for desk `i` to end; when it has not, says so with what
+// its journal last says it was doing (the operation it hangs in), ends it
+// and fails the test.
+#define QVERIFY_DESK_FINISHES(p, set, i, ms)                                                                       \
+    do {                                                                                                          \
+        if (!(p).waitForFinished(ms)) {                                                                           \
+            const QString said = lastLine((set).journal(i));                                                      \
+            (p).kill();                                                                                           \
+            (p).waitForFinished(10000);                                                                           \
+            QFAIL(qPrintable(QStringLiteral("%1 did not finish its run; its journal's last line: %2")            \
+                                 .arg(deskOperator(i), said)));                                                   \
+        }                                                                                                         \
+    } while (false)
+
 // Runs every desk once more to its end without work (a desk that was killed
 // audits the counts it left pending, as its operator would); all must end
 // normally.
@@ -490,10 +504,11 @@ private Q_SLOTS:
                                          QStringLiteral("--seed"), QString::number(seed + quint32(i))}));
             desks.back()->start();
         }
-        for (auto &p : desks) {
-            QVERIFY2(p->waitForFinished((seconds + 120) * 1000), "a desk did not finish its run");
-            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(p->exitCode(), 0);
+        for (int i = 0; i < kDesks; ++i) {
+            QProcess &p = *desks[size_t(i)];
+            QVERIFY_DESK_FINISHES(p, set, i, (seconds + 120) * 1000);
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), 0);
         }
         const Verdict v = checkBooks(set);
         report(QStringLiteral("three desks in %1 ms").arg(clock.elapsed()), v);
@@ -737,10 +752,11 @@ private Q_SLOTS:
             lines[size_t(i)]->mend();
             ++cuts;
         }
-        for (auto &p : desks) {
-            QVERIFY2(p->waitForFinished((seconds + 150) * 1000), "a desk did not finish its run");
-            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(p->exitCode(), 0);
+        for (int i = 0; i < kDesks; ++i) {
+            QProcess &p = *desks[size_t(i)];
+            QVERIFY_DESK_FINISHES(p, set, i, (seconds + 150) * 1000);
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), 0);
         }
         lines.clear();
         const Verdict v = checkBooks(set);
