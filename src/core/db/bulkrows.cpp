@@ -182,11 +182,8 @@ void readServerRows(const QSqlDatabase &database, const QString &table, const QS
     const auto stop = qScopeGuard([&] {
         if (ended)
             return;
-        if (PGcancel *cancel = PQgetCancel(c)) {
-            char error[256];
-            PQcancel(cancel, error, sizeof error);
-            PQfreeCancel(cancel);
-        }
+        if (PGcancel *cancel = PQgetCancel(c))
+            detail::cancelAside(std::shared_ptr<PGcancel>(cancel, PQfreeCancel));
         char *line = nullptr;
         while (PQgetCopyData(c, &line, 0) > 0)
             PQfreemem(line);

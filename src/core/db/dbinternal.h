@@ -13,10 +13,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
 struct sqlite3;
 struct pg_conn;
+struct pg_cancel;
 class QSqlDriver;
 
 namespace jxc {
@@ -133,6 +135,11 @@ public:
 private:
     quint64 m_id = 0;
 };
+// Sends a server's cancel request from a thread of its own and returns at
+// once: libpq's cancel opens a new line and waits for the server's answer
+// without a limit, which on a line gone silent never comes (the program's
+// thread would hang on it). The request is sent at most once per call.
+void cancelAside(std::shared_ptr<pg_cancel> cancel);
 // A one-value question on a libpq connection of the program's own (the line
 // watch's), bounded: it waits at most `ms` for the whole answer. A line that
 // goes silent after the connection was made would otherwise hold the asker

@@ -175,13 +175,8 @@ void waitForSetLock(const QSqlDatabase &database, const QStringList &settings)
         // connection is free for the rollback. libpq's cancel waits for the
         // server without a limit: it goes on a thread of its own, and the
         // answer's read is bounded by the line's watch.
-        if (PGcancel *cancel = PQgetCancel(c)) {
-            std::thread([cancel] {
-                char error[256];
-                PQcancel(cancel, error, sizeof error);
-                PQfreeCancel(cancel);
-            }).detach();
-        }
+        if (PGcancel *cancel = PQgetCancel(c))
+            detail::cancelAside(std::shared_ptr<PGcancel>(cancel, PQfreeCancel));
         drainAnswer(c);
     });
     int tries = 0;
@@ -561,9 +556,19 @@ bool detail::takeCancelAsked(const QSqlDatabase &database)
     return g_cancelAsked.remove(database.connectionName());
 }
 
+void detail::cancelAside(std::shared_ptr<PGcancel> cancel)
+{
+    if (!cancel)
+        return;
+    std::thread([cancel = std::move(cancel)] {
+        char error[256];
+        PQcancel(cancel.get(), error, sizeof error);
+    }).detach();
+}
+
 struct StatementCanceller::Handle {
     sqlite3 *sqlite = nullptr;
-    PGcancel *server = nullptr;
+    std::shared_ptr<PGcancel> server;
     QString connection;
 };
 
@@ -571,7 +576,8 @@ StatementCanceller::StatementCanceller(const QSqlDatabase &database) : m_handle(
 {
     m_handle->connection = database.connectionName();
     if (PGconn *c = pgconnOf(database)) {
-        m_handle->server = PQgetCancel(c);
+        if (PGcancel *cancel = PQgetCancel(c))
+            m_handle->server = std::shared_ptr<PGcancel>(cancel, PQfreeCancel);
         const std::lock_guard<std::mutex> lock(g_cancelMutex);
         g_cancelAsked.remove(m_handle->connection);
     } else {
@@ -579,11 +585,7 @@ StatementCanceller::StatementCanceller(const QSqlDatabase &database) : m_handle(
     }
 }
 
-StatementCanceller::~StatementCanceller()
-{
-    if (m_handle->server)
-        PQfreeCancel(m_handle->server);
-}
+StatementCanceller::~StatementCanceller() = default;
 
 bool StatementCanceller::cancel()
 {
@@ -593,8 +595,10 @@ bool StatementCanceller::cancel()
             const std::lock_guard<std::mutex> lock(g_cancelMutex);
             g_cancelAsked.insert(m_handle->connection);
         }
-        char message[256];
-        return PQcancel(m_handle->server, message, int(sizeof message)) == 1;
+        // Sent aside: the operator's cancel on a line gone silent must not
+        // hang the window that asked for it.
+        detail::cancelAside(m_handle->server);
+        return true;
     }
     if (m_handle->sqlite) {
         sqlite3_interrupt(m_handle->sqlite);

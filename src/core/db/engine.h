@@ -297,7 +297,8 @@ public:
     StatementCanceller(const StatementCanceller &) = delete;
     StatementCanceller &operator=(const StatementCanceller &) = delete;
     // Asks the engine to stop the running statement; false when it could not
-    // be asked (no statement running is not a failure).
+    // be asked (no statement running is not a failure). A server's request is
+    // sent from a thread of its own: the call never waits on the line.
     bool cancel();
 
 private:

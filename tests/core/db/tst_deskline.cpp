@@ -548,6 +548,35 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(answer.value), value);
     }
 
+    // The operator's cancel of a statement whose line went silent returns at
+    // once (the statement itself then ends with the loss by the line's
+    // watch): the window that asked is never held by the request, which
+    // would wait on the silent line for ever.
+    void theCancelOnASilentLineReturns_runsWithTheServer()
+    {
+        if (!jxctest::onServer())
+            QSKIP("a line to a database server is cut; a SQLite file has none");
+        jxctest::LineProxy proxy(quint16(db::serverAddressFromEnvironment().port));
+        QVERIFY(proxy.port() != 0);
+        const QString name = QStringLiteral("deskline_cancel");
+        QSqlDatabase desk;
+        try {
+            desk = deskThrough(proxy, name);
+        } catch (const std::exception &e) {
+            QSKIP(qPrintable(QStringLiteral("the test server takes no TCP on 127.0.0.1 (scripts/pgcluster.sh): ")
+                             + QString::fromUtf8(e.what())));
+        }
+        const auto closeDesk = qScopeGuard([&] {
+            desk = QSqlDatabase();
+            db::closeConnection(name);
+        });
+        db::StatementCanceller canceller(desk);
+        proxy.goSilent();
+        bool asked = false;
+        QCOMPARE(endsWithin([&] { asked = canceller.cancel(); }, 3000, proxy), QStringLiteral("ran"));
+        QVERIFY(asked);
+    }
+
     // A snapshot or the temporary tables of a lost session are not read on
     // a new one: the operation that relied on them ends with the loss.
     void aLostSessionIsNotResumed_runsWithTheServer_data()
