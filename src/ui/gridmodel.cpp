@@ -784,20 +784,30 @@ std::optional<QStringList> GridModel::footerFigures() const
 
 QString GridModel::figuresPageSql(const QStringList &wanted, bool wholeFirst, QVariantList *binds) const
 {
-    // Window aggregates over the whole filtered result, beside each row of
-    // the page: the page is cut from the result after they are taken.
-    QStringList parts{QStringLiteral("count(*) over ()")};
+    // The count and the totals over the whole filtered result, beside each
+    // row of the page.
+    QStringList parts{QStringLiteral("count(*)")};
     for (const QString &f : std::as_const(wanted))
-        parts << QStringLiteral("jxc_total(%1) over ()").arg(quoteSqlName(m_fields.at(fieldIndex(f))));
+        parts << QStringLiteral("jxc_total(%1)").arg(quoteSqlName(m_fields.at(fieldIndex(f))));
+    if (!wholeFirst) {
+        // Window aggregates: the page is cut from the result after they are taken.
+        for (QString &p : parts)
+            p += QStringLiteral(" over ()");
+        const QString sql = wrappedSql(binds, true, parts) + QStringLiteral(" limit ?");
+        *binds << kFirstPage;
+        return sql;
+    }
     // Read whole first, the result is a materialized part of its own: a
     // server's planner otherwise plans the select under the page's limit
-    // for the page's few rows (a limit above window aggregates without an
-    // order of its own passes its fraction down), choosing nested lookups
-    // that then run for every row of the result the aggregates read.
-    const QString sql = wholeFirst
-        ? QStringLiteral("with jxc_grid_whole as materialized (%1) select *, %2 from jxc_grid_whole limit ?")
-              .arg(wrappedSql(binds, true), parts.join(QLatin1Char(',')))
-        : wrappedSql(binds, true, parts) + QStringLiteral(" limit ?");
+    // for the page's few rows, choosing nested lookups that then run for
+    // every row of the result the totals read. The page is the first rows
+    // of that result as stored and the totals one aggregate over it, joined
+    // to each of them: no window over the result, which would store every
+    // row of it a second time before the first row of the page comes.
+    const QString sql = QStringLiteral("with jxc_grid_whole as materialized (%1) select * from (select * from "
+                                       "jxc_grid_whole limit ?) jxc_grid_page cross join (select %2 from "
+                                       "jxc_grid_whole) jxc_grid_figures")
+                            .arg(wrappedSql(binds, true), parts.join(QLatin1Char(',')));
     *binds << kFirstPage;
     return sql;
 }

@@ -339,9 +339,9 @@ private slots:
     // A summary's page and its footers come from one read of its grouping,
     // for a month as for all time: with more groups than a page, the
     // figures are there with the first page. On a server that read is the
-    // grouped result materialized once, with the count and sums beside each
-    // row and the page's limit above them: the ledger is read once and the
-    // limit reaches no lookup.
+    // grouped result materialized once, the page's rows cut from it and the
+    // count and sums one aggregate over it beside each of them: the ledger
+    // is read once and the limit reaches no lookup.
     void summaryPageAndFootersFromOneRead_data()
     {
         QTest::addColumn<bool>("cost");
@@ -388,9 +388,13 @@ private slots:
         const QString sql = m->figuresBesideStatement(&binds);
         const QString plan = accountskit::serverPlanWithCheapWorkers(sql, binds);
         const QStringList lines = plan.split(QLatin1Char('\n'));
-        QVERIFY2(lines.value(0).startsWith("Limit"), qPrintable(plan));
+        // The page and one aggregate of the figures, each over the result
+        // stored once; no window storing it again.
+        QVERIFY2(lines.value(0).startsWith("Nested Loop"), qPrintable(plan));
         QVERIFY2(lines.contains("CTE jxc_grid_whole"), qPrintable(plan));
-        QVERIFY2(plan.contains(QRegularExpression("->  WindowAgg[^\\n]*\\n->  CTE Scan on jxc_grid_whole")), qPrintable(plan));
+        QVERIFY2(plan.contains(QRegularExpression("->  Limit[^\\n]*\\n->  CTE Scan on jxc_grid_whole")), qPrintable(plan));
+        QVERIFY2(plan.contains(QRegularExpression("->  Aggregate[^\\n]*\\n->  CTE Scan on jxc_grid_whole")), qPrintable(plan));
+        QVERIFY2(!plan.contains("WindowAgg"), qPrintable(plan));
         QCOMPARE(plan.count(QRegularExpression("\\bon jxc_goodslist\\b")), 1);
     }
 
