@@ -62,7 +62,8 @@ struct RowTerms {
     QString sign;
     QString quantity;
     QString amount;
-    bool ledger;  // the ledger's own row: prices and costs at hand
+    QString cost;  // the cost amount ('' where the row has none)
+    bool ledger;  // the ledger's own row: prices at hand
 };
 
 // The row's kind as the CASEs over the kinds compare it: exactly, folded
@@ -70,7 +71,7 @@ struct RowTerms {
 RowTerms ledgerRow()
 {
     return {db::foldedText(db::conn(), QStringLiteral("l.gl_flag")), QStringLiteral("l.gl_sl"), QStringLiteral("l.gl_sl"),
-            QStringLiteral("l.gl_zje"), true};
+            QStringLiteral("l.gl_zje"), QStringLiteral("l.gl_zcb"), true};
 }
 
 // A kept totals' row as keptFiguresSql's union names it: its kind in
@@ -79,7 +80,15 @@ RowTerms ledgerRow()
 RowTerms keptRow()
 {
     return {QStringLiteral("t.gl_flag"), QStringLiteral("t.hz_sign"), QStringLiteral("t.hz_sl"), QStringLiteral("t.hz_zje"),
-            false};
+            QString(), false};
+}
+
+// A group of the keys' rows of detailSortKeysSql as detailSortKeysFigures
+// names it: rows of one kind (folded), quantity, amount and cost amount.
+RowTerms valuesGroupRow()
+{
+    return {QStringLiteral("v.jxc_flag"), QStringLiteral("v.jxc_sl"), QStringLiteral("v.jxc_sl"), QStringLiteral("v.jxc_zje"),
+            QStringLiteral("v.jxc_zcb"), false};
 }
 
 // "case l.gl_flag when <kind> then <its value> ... else <otherwise> end"
@@ -158,7 +167,7 @@ QString movementValue(const Movement &m, Figure f, bool byCost, const RowTerms &
         return cost ? QStringLiteral("l.gl_cbj") : QStringLiteral("l.gl_dj");
     case Figure::Amount:
         if (cost)
-            return m.negate ? QStringLiteral("abs(l.gl_zcb)") : QStringLiteral("l.gl_zcb");
+            return m.negate ? QStringLiteral("abs(%1)").arg(row.cost) : row.cost;
         return minus + row.amount;
     }
     return QString();
@@ -432,11 +441,53 @@ SqlText JxcmxLogic::detailSortKeysSql(const JxcmxCriteria &c)
 {
     if (c.noWarehouse())
         return {};
-    const SqlText rows = detailRows(c, false);
-    const QStringList keys = detailOrderKeys(periodReadsByScan(c.from, c.to));
-    return {QStringLiteral("select l.id,g.id as gid,c.id as cid") + summedColumns(c.byCost)
-                + QStringLiteral(",%1 as jxc_ck,%2 as jxc_gsn,%3 as jxc_date").arg(keys.at(0), keys.at(1), keys.at(2)) + rows.sql,
-            rows.binds};
+    QVariantList binds;
+    const bool byScan = periodReadsByScan(c.from, c.to);
+    const QStringList keys = detailOrderKeys(byScan);
+    // The period's ledger rows the detail lists, read once (kept) with
+    // what the order and the footers take of them: the kind folded once,
+    // the row's own figures, the order's keys.
+    QString sql = QStringLiteral(
+                      "with jxc_m as materialized (select l.id,%1 as jxc_flag,l.gl_sl as jxc_sl,l.gl_zje as jxc_zje,"
+                      "l.gl_zcb as jxc_zcb,%2 as jxc_ck,%3 as jxc_gsn,%4 as jxc_date from jxc_goodslist l where %5>=? and "
+                      "%5<=? and %6<>0 and l.g_name is not null%7")
+                      .arg(db::foldedText(db::conn(), QStringLiteral("l.gl_flag")), keys.at(0), keys.at(1), keys.at(2),
+                           ledgerDateColumn(QStringLiteral("l"), byScan), listedRowCondition(), shortPeriodCondition(byScan));
+    binds << periodStartText(c.from) << periodEndText(c.to);
+    sql += warehouseCondition(c, QStringLiteral("l.ck_sn"), binds);
+    // The goods and class rows of each goods code the rows name (a code
+    // held twice: each of its rows), found for the codes met, each once,
+    // by the code as the order folds it (the column's own compare): the
+    // rows are joined to those few by that text, where a join to every
+    // goods row compares the column's values without regard to case,
+    // folding both sides of each comparison, and reads every goods row
+    // whole to its class code.
+    sql += QStringLiteral(") select m.id,gg.gid,gg.cid,m.jxc_flag,m.jxc_sl,m.jxc_zje,m.jxc_zcb,m.jxc_ck,m.jxc_gsn,m.jxc_date "
+                          "from jxc_m m join (select x.jxc_code,g.id as gid,c.id as cid from (select distinct jxc_gsn as "
+                          "jxc_code from jxc_m) x join jxc_goods g on %1=x.jxc_code join jxc_goodsclass c on c.gc_sn=g.gc_sn")
+               .arg(db::foldedText(db::conn(), QStringLiteral("g.g_sn")));
+    sql += goodsConditions(c, binds) + QStringLiteral(") gg on gg.jxc_code=m.jxc_gsn");
+    return {sql, binds};
+}
+
+QString JxcmxLogic::detailSortKeysFigures(bool byCost)
+{
+    // The keys' rows grouped by kind and figures: the kinds' CASEs once a
+    // group, each group's figures counted as many times as it has rows
+    // (jxc_total(x, n)), the sums exact as the rows' own. Quantities and
+    // amounts repeat from row to row: most of a month's rows fall in a few
+    // groups, and each figure is made exact (a decimal) once a group.
+    const RowTerms v = valuesGroupRow();
+    QStringList sums;
+    for (const bool in : {true, false})
+        for (const Figure f : {Figure::Quantity, Figure::Amount})
+            sums << QStringLiteral("jxc_total(%1,v.jxc_n) as %2%3")
+                        .arg(sideColumn(in, f, byCost, v), in ? QStringLiteral("rk") : QStringLiteral("ck"),
+                             f == Figure::Quantity ? QStringLiteral("sl") : QStringLiteral("je"));
+    const QString grouped = byCost ? QStringLiteral("jxc_flag,jxc_sl,jxc_zje,jxc_zcb") : QStringLiteral("jxc_flag,jxc_sl,jxc_zje");
+    return QStringLiteral("select coalesce(sum(v.jxc_n),0) as jxc_count,%1 from (select %2,count(*) as jxc_n from "
+                          "jxc_grid_keys group by %2) v")
+        .arg(sums.join(QLatin1Char(',')), grouped);
 }
 
 QString JxcmxLogic::detailSortKeysOrder()

@@ -487,9 +487,10 @@ void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePas
     // its own rows read whole after.
     if (!done && keyedFirstPage()) {
         const bool tallied = figures && accelerationsApply(database());
-        // Figures not tallied on the keys' pass: with the keys' own order,
-        // read beside the page's keys from the keys read once.
-        if (figures && !tallied && !m_keysOrder.isEmpty())
+        // Figures not tallied on the keys' pass, or given by a select of
+        // their own over the keys: with the keys' own order, read beside
+        // the page's keys from the keys read once.
+        if (figures && (!tallied || !m_keysFigures.isEmpty()) && !m_keysOrder.isEmpty())
             done = fetchFirstPageAndFiguresByKeys(*figures);
         if (!done)
             done = fetchFirstPageByKeysSelect(figures, tallied);
@@ -1090,15 +1091,28 @@ bool GridModel::fetchFirstPageAndFiguresByKeys(const QStringList &sumFields)
     // (never null: count(*)), the page's keys' rows with none.
     const QString key = quoteSqlName(m_keyField);
     QStringList blanks{QStringLiteral("jxc_page.") + key};
-    QStringList parts{QStringLiteral("null"), QStringLiteral("count(*)")};
-    for (const QString &f : wanted)
-        parts << QStringLiteral("jxc_total(%1)").arg(quoteSqlName(f));
+    QStringList parts{QStringLiteral("null")};
+    QString figuresFrom = QStringLiteral("jxc_grid_keys");
+    if (m_keysFigures.isEmpty()) {
+        parts << QStringLiteral("count(*)");
+        for (const QString &f : wanted)
+            parts << QStringLiteral("jxc_total(%1)").arg(quoteSqlName(f));
+    } else {
+        // The figures' own select names the count and every sum wanted.
+        parts << QStringLiteral("jxc_fig.jxc_count");
+        for (const QString &f : wanted) {
+            if (!m_keysFiguresSums.contains(f, Qt::CaseInsensitive))
+                return false;
+            parts << QStringLiteral("jxc_fig.") + quoteSqlName(f);
+        }
+        figuresFrom = QStringLiteral("(%1) jxc_fig").arg(stripSemicolons(m_keysFigures));
+    }
     while (blanks.size() < parts.size())
         blanks << QStringLiteral("null");
     const QString sql = QStringLiteral("with jxc_grid_keys as materialized (%1) select %2 from (select %3 from "
-                                       "jxc_grid_keys%4 limit ?) jxc_page union all select %5 from jxc_grid_keys")
+                                       "jxc_grid_keys%4 limit ?) jxc_page union all select %5 from %6")
                             .arg(stripSemicolons(m_keysSql), blanks.join(QLatin1Char(',')), key, keysOrderClause(),
-                                 parts.join(QLatin1Char(',')));
+                                 parts.join(QLatin1Char(',')), figuresFrom);
     QVariantList binds = m_binds;
     binds << kFirstPage;
     QVector<QVariant> pageKeys;
