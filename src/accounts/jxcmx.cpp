@@ -186,8 +186,8 @@ void TF_Jxcmx::btnSearch1Click()
     const bool keyed = db::pagesCutFromKeys(db::conn()) && byScan;
     if (db::pagesCutFromKeys(db::conn()) && !byScan)
         cxGrid1View->model()->setKeyedPages(JxcmxLogic::detailSortKeysSql(c).sql, QStringLiteral("id"),
-                                            JxcmxLogic::detailSortKeysOrder(), JxcmxLogic::detailSortKeysFigures(c.byCost),
-                                            JxcmxLogic::sideFiguresSums());
+                                            JxcmxLogic::detailSortKeysOrder(),
+                                            {JxcmxLogic::detailFirstPageSql(c).sql, JxcmxLogic::sideFiguresSums()});
     else
         cxGrid1View->model()->setKeyedPages(keyed ? JxcmxLogic::detailKeysSql(c).sql : QString(), QStringLiteral("id"));
     // Such a period's page and footers are each a pass over most of the

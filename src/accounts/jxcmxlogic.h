@@ -57,20 +57,19 @@ public:
     // cut from these and its wide rows read by id (GridModel::setKeyedPages):
     // the wide columns are computed for the page's rows only.
     static SqlText detailKeysSql(const JxcmxCriteria &c);
-    // The ledger rows of detailSql's rows without an order, one row for
-    // each of its rows: id, gid and cid as detailKeysSql's; the row's kind
-    // as the kinds' CASEs compare it and its own figures (jxc_flag,
-    // jxc_sl, jxc_zje, jxc_zcb), which detailSortKeysFigures sums; and the
-    // keys of detailSql's order (jxc_ck, jxc_gsn, jxc_date: the warehouse
-    // and goods code as the statement sorts them, the date), which with the
-    // three ids detailSortKeysOrder() orders as detailSql orders its rows.
-    // The same binds.
+    // detailKeysSql's rows without an order, id, gid and cid, with the keys
+    // of detailSql's order beside them as fields (jxc_ck, jxc_gsn,
+    // jxc_date: the warehouse and goods code as the statement sorts them,
+    // the date), which with the three ids detailSortKeysOrder() orders as
+    // detailSql orders its rows. The same binds.
     static SqlText detailSortKeysSql(const JxcmxCriteria &c);
-    // The footers of detailSql's rows over detailSortKeysSql's rows named
-    // jxc_grid_keys (GridModel::setKeyedPages): one row, the count
-    // (jxc_count) and the sums rksl, rkje, cksl, ckje (by cost or by price,
-    // as detailSql's), equal to the exact sums of detailSql's own columns.
-    static QString detailSortKeysFigures(bool byCost);
+    // detailSortKeysSql's first page and footers in one statement
+    // (GridModel::setKeyedPages' figures): the same binds, then the page's
+    // size; rows of the page's keys (id, then NULLs) in detailSql's order,
+    // at least the page's first ones, then one row of NULL, the count and
+    // the sums of sideFiguresSums() (by cost or by price, as detailSql's),
+    // equal to the exact sums of detailSql's own columns.
+    static SqlText detailFirstPageSql(const JxcmxCriteria &c);
     static QString detailSortKeysOrder();
     // detailSql's footers without reading its rows, where the ledger's
     // kept totals give them (ledgerTotalsUsable, a period read by a scan,

@@ -490,7 +490,7 @@ void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePas
         // Figures not tallied on the keys' pass, or given by a select of
         // their own over the keys: with the keys' own order, read beside
         // the page's keys from the keys read once.
-        if (figures && (!tallied || !m_keysFigures.isEmpty()) && !m_keysOrder.isEmpty())
+        if (figures && (!tallied || !m_keyedFigures.statement.isEmpty()) && !m_keysOrder.isEmpty())
             done = fetchFirstPageAndFiguresByKeys(*figures);
         if (!done)
             done = fetchFirstPageByKeysSelect(figures, tallied);
@@ -1091,28 +1091,31 @@ bool GridModel::fetchFirstPageAndFiguresByKeys(const QStringList &sumFields)
     // (never null: count(*)), the page's keys' rows with none.
     const QString key = quoteSqlName(m_keyField);
     QStringList blanks{QStringLiteral("jxc_page.") + key};
-    QStringList parts{QStringLiteral("null")};
-    QString figuresFrom = QStringLiteral("jxc_grid_keys");
-    if (m_keysFigures.isEmpty()) {
-        parts << QStringLiteral("count(*)");
-        for (const QString &f : wanted)
-            parts << QStringLiteral("jxc_total(%1)").arg(quoteSqlName(f));
-    } else {
-        // The figures' own select names the count and every sum wanted.
-        parts << QStringLiteral("jxc_fig.jxc_count");
-        for (const QString &f : wanted) {
-            if (!m_keysFiguresSums.contains(f, Qt::CaseInsensitive))
-                return false;
-            parts << QStringLiteral("jxc_fig.") + quoteSqlName(f);
-        }
-        figuresFrom = QStringLiteral("(%1) jxc_fig").arg(stripSemicolons(m_keysFigures));
-    }
+    QStringList parts{QStringLiteral("null"), QStringLiteral("count(*)")};
+    for (const QString &f : wanted)
+        parts << QStringLiteral("jxc_total(%1)").arg(quoteSqlName(f));
     while (blanks.size() < parts.size())
         blanks << QStringLiteral("null");
-    const QString sql = QStringLiteral("with jxc_grid_keys as materialized (%1) select %2 from (select %3 from "
-                                       "jxc_grid_keys%4 limit ?) jxc_page union all select %5 from %6")
-                            .arg(stripSemicolons(m_keysSql), blanks.join(QLatin1Char(',')), key, keysOrderClause(),
-                                 parts.join(QLatin1Char(',')), figuresFrom);
+    QString sql = QStringLiteral("with jxc_grid_keys as materialized (%1) select %2 from (select %3 from "
+                                 "jxc_grid_keys%4 limit ?) jxc_page union all select %5 from jxc_grid_keys")
+                      .arg(stripSemicolons(m_keysSql), blanks.join(QLatin1Char(',')), key, keysOrderClause(),
+                           parts.join(QLatin1Char(',')));
+    // The window's own statement: each wanted sum's place among its sums.
+    QVector<int> sumAt;
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        sumAt << int(i);
+    if (!m_keyedFigures.statement.isEmpty()) {
+        sumAt.clear();
+        for (const QString &f : wanted) {
+            qsizetype at = 0;
+            while (at < m_keyedFigures.sums.size() && m_keyedFigures.sums.at(at).compare(f, Qt::CaseInsensitive) != 0)
+                ++at;
+            if (at == m_keyedFigures.sums.size())
+                return false;
+            sumAt << int(at);
+        }
+        sql = stripSemicolons(m_keyedFigures.statement);
+    }
     QVariantList binds = m_binds;
     binds << kFirstPage;
     QVector<QVariant> pageKeys;
@@ -1125,13 +1128,14 @@ bool GridModel::fetchFirstPageAndFiguresByKeys(const QStringList &sumFields)
             GridRows q = read(sql, binds);
             while (q.next()) {
                 if (q.value(1).isNull()) {
-                    pageKeys << q.value(0);
+                    if (pageKeys.size() < kFirstPage)
+                        pageKeys << q.value(0);
                     continue;
                 }
                 counted = true;
                 figures.count = q.integer(1);
                 for (int i = 0; i < wanted.size(); ++i)
-                    figures.sums[i] = q.number(2 + i);
+                    figures.sums[i] = q.number(2 + sumAt.at(i));
             }
         }
         if (!counted || !readPageRowsByKeys(pageKeys, &rows))

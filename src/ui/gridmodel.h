@@ -82,21 +82,26 @@ public:
     // keys and the figures both, in one statement (the page's keys by a
     // sort the page's limit bounds, the figures summed from the same
     // rows), instead of a page and an aggregate each reading the source.
-    // `keysFigures` (with `keysOrder`): those figures from a select of its
-    // own over the keys' rows (named jxc_grid_keys), one row: the count
-    // (jxc_count) and the sums of `keysFiguresSums`, named so (each what
-    // the source's rows' exact sum gives), in place of the count and the
-    // exact sums over the keys' fields of those names; then on either
-    // engine, the keys needing no field of a summed name. Where a summed
-    // footer is not one of them, the page is read the plain way.
+    // `firstPage` (with `keysOrder`): the page's keys and those figures
+    // from a statement of the window's own, in place of the one made here
+    // over the keys' select, then on either engine: it takes the source's
+    // binds and then the page's size, and yields the page's keys in order
+    // (each row the key, then NULLs; at least the page's first keys, any
+    // after them not taken), then one row of NULL, the count and the sums
+    // of its `sums`, in that order, each what the source's rows' exact sum
+    // gives. Where a summed footer is not among them, or it fails, the
+    // page is read as without it.
+    struct KeyedFigures {
+        QString statement;
+        QStringList sums;
+    };
     void setKeyedPages(const QString &keysSql, const QString &keyField, const QString &keysOrder = QString(),
-                       const QString &keysFigures = QString(), const QStringList &keysFiguresSums = {})
+                       const KeyedFigures &firstPage = {})
     {
         m_keysSql = keysSql;
         m_keyField = keyField;
         m_keysOrder = keysOrder;
-        m_keysFigures = keysFigures;
-        m_keysFiguresSums = keysFiguresSums;
+        m_keyedFigures = firstPage;
     }
     // The last load's first page came through its keys (setKeyedPages).
     bool firstPageByKeys() const { return m_pagedByKeys; }
@@ -375,8 +380,7 @@ private:
     QString m_keysSql;  // setKeyedPages
     QString m_keyField;
     QString m_keysOrder;
-    QString m_keysFigures;
-    QStringList m_keysFiguresSums;
+    KeyedFigures m_keyedFigures;
     QStringList m_keysFields;  // the fields of m_keysSql, read once for its text
     QString m_keysFieldsOf;
     bool m_pagedByKeys = false;
