@@ -1220,7 +1220,7 @@ GridRows GridModel::read(const QString &sql, const QVariantList &binds) const
 {
     std::optional<db::BoundedSortScope> bounded;
     if (m_boundedSort)
-        bounded.emplace(database(), m_wholeTableReads);
+        bounded.emplace(database(), m_wholeTableReads, m_genericPlans);
     return readGridRows(database(), sql, binds);
 }
 
@@ -1231,7 +1231,7 @@ bool GridModel::readKeyedRows(const QString &sql, const QVariantList &binds, int
 {
     std::optional<db::BoundedSortScope> bounded;
     if (m_boundedSort)
-        bounded.emplace(database(), m_wholeTableReads);
+        bounded.emplace(database(), m_wholeTableReads, m_genericPlans);
     return readKeyedNumbersThenRows(database(), sql, binds, numbers, row, then, rows);
 }
 

@@ -66,6 +66,11 @@ public:
     // in each statement (a ledger's all time), which may then take more of
     // a server's parallel workers (db::BoundedSortScope's `wholeTable`).
     void setWholeTableReads(bool on) { m_wholeTableReads = on; }
+    // With the bounded sort: the next sources' statements have the same
+    // best plan for any values (a short period's rows found through a date
+    // index), which a server then plans once for all searches
+    // (db::BoundedSortScope's `genericPlans`).
+    void setGenericPlans(bool on) { m_genericPlans = on; }
     // The first page of the next sources is cut from narrow rows and only
     // its own rows are read whole: `keysSql` (a select taking the source's
     // binds) yields one row for each row of the source, in the source's
@@ -377,6 +382,7 @@ private:
     QString m_uniqueField;
     bool m_boundedSort = false;
     bool m_wholeTableReads = false;
+    bool m_genericPlans = false;
     QString m_keysSql;  // setKeyedPages
     QString m_keyField;
     QString m_keysOrder;

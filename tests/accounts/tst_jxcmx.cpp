@@ -697,7 +697,15 @@ private Q_SLOTS:
         TF_Jxcmx w;
         w.show();
         w.findChild<QCheckBox *>(QStringLiteral("chkCbj"))->setChecked(byCost);
+        // A server plans the window's statements once for any month; the
+        // session plans its other statements for their values again after.
+        const auto planMode = [] {
+            return jxctest::onServer() ? db::getSqlValue(QStringLiteral("select current_setting('plan_cache_mode')"))
+                                       : QString();
+        };
+        const QString planModeBefore = planMode();
         search(w, from, to);
+        QCOMPARE(planMode(), planModeBefore);
         // The window's own grid: its keys where they pay, the footers with the page.
         QCOMPARE(w.grid()->model()->firstPageByKeys(), db::pagesCutFromKeys(db::conn()));
         QVERIFY(w.grid()->model()->cachedCount().has_value());
