@@ -487,9 +487,9 @@ void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePas
     // its own rows read whole after.
     if (!done && keyedFirstPage()) {
         const bool tallied = figures && accelerationsApply(database());
-        // Figures not tallied on the keys' pass, or given by a select of
-        // their own over the keys: with the keys' own order, read beside
-        // the page's keys from the keys read once.
+        // Figures not tallied on the keys' pass, or read with the page's
+        // keys by the window's own statement: with the keys' own order,
+        // read beside the page's keys from the keys read once.
         if (figures && (!tallied || !m_keyedFigures.statement.isEmpty()) && !m_keysOrder.isEmpty())
             done = fetchFirstPageAndFiguresByKeys(*figures);
         if (!done)

@@ -292,7 +292,8 @@ private:
     bool fetchFirstPageByKeysSelect(const std::optional<QStringList> &figures, bool accelerated);
     // The first page's keys and the figures of `sumFields` from one
     // statement over the keys' select read once (setKeyedPages with an
-    // order), then the page's rows by their keys; false (nothing kept) as
+    // order), or from the window's own statement where it gives one, then
+    // the page's rows by their keys; false (nothing kept) as
     // fetchFirstPageByKeysSelect.
     bool fetchFirstPageAndFiguresByKeys(const QStringList &sumFields);
     // The rows of the source whose keys are `pageKeys` (in the source's
