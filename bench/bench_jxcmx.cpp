@@ -145,7 +145,8 @@ void tellDetailKeys(GridModel *m, const accounts::JxcmxCriteria &c)
         m->setKeyedPages(accounts::JxcmxLogic::detailKeysSql(c).sql, QStringLiteral("id"));
     else
         m->setKeyedPages(accounts::JxcmxLogic::detailSortKeysSql(c).sql, QStringLiteral("id"),
-                         accounts::JxcmxLogic::detailSortKeysOrder());
+                         accounts::JxcmxLogic::detailSortKeysOrder(),
+                         {accounts::JxcmxLogic::detailFirstPageSql(c).sql, accounts::JxcmxLogic::sideFiguresSums()});
 }
 
 // With --window-only: the detail's window searches and the joined floor

@@ -186,12 +186,16 @@ void TF_Jxcmx::btnSearch1Click()
     const bool keyed = db::pagesCutFromKeys(db::conn()) && byScan;
     if (db::pagesCutFromKeys(db::conn()) && !byScan)
         cxGrid1View->model()->setKeyedPages(JxcmxLogic::detailSortKeysSql(c).sql, QStringLiteral("id"),
-                                            JxcmxLogic::detailSortKeysOrder());
+                                            JxcmxLogic::detailSortKeysOrder(),
+                                            {JxcmxLogic::detailFirstPageSql(c).sql, JxcmxLogic::sideFiguresSums()});
     else
         cxGrid1View->model()->setKeyedPages(keyed ? JxcmxLogic::detailKeysSql(c).sql : QString(), QStringLiteral("id"));
     // Such a period's page and footers are each a pass over most of the
     // ledger: on a server they may take more parallel workers.
     cxGrid1View->model()->setWholeTableReads(keyed);
+    // A short period's statements are planned alike for any period: on a
+    // server they are planned once.
+    cxGrid1View->model()->setGenericPlans(!byScan);
     // The footers of a long period from the ledger's kept totals where they
     // give them (asked again at each load: a reload after a cancel reads
     // them anew); the page is then read alone.

@@ -62,7 +62,8 @@ struct RowTerms {
     QString sign;
     QString quantity;
     QString amount;
-    bool ledger;  // the ledger's own row: prices and costs at hand
+    QString cost;  // the cost amount ('' where the row has none)
+    bool ledger;  // the ledger's own row: prices at hand
 };
 
 // The row's kind as the CASEs over the kinds compare it: exactly, folded
@@ -70,7 +71,7 @@ struct RowTerms {
 RowTerms ledgerRow()
 {
     return {db::foldedText(db::conn(), QStringLiteral("l.gl_flag")), QStringLiteral("l.gl_sl"), QStringLiteral("l.gl_sl"),
-            QStringLiteral("l.gl_zje"), true};
+            QStringLiteral("l.gl_zje"), QStringLiteral("l.gl_zcb"), true};
 }
 
 // A kept totals' row as keptFiguresSql's union names it: its kind in
@@ -79,7 +80,15 @@ RowTerms ledgerRow()
 RowTerms keptRow()
 {
     return {QStringLiteral("t.gl_flag"), QStringLiteral("t.hz_sign"), QStringLiteral("t.hz_sl"), QStringLiteral("t.hz_zje"),
-            false};
+            QString(), false};
+}
+
+// A group of a short period's rows as detailFirstPageSql's footers name it:
+// rows of one kind (folded), quantity, amount and cost amount.
+RowTerms valuesGroupRow()
+{
+    return {QStringLiteral("v.jxc_flag"), QStringLiteral("v.jxc_sl"), QStringLiteral("v.jxc_sl"), QStringLiteral("v.jxc_zje"),
+            QStringLiteral("v.jxc_zcb"), false};
 }
 
 // "case l.gl_flag when <kind> then <its value> ... else <otherwise> end"
@@ -158,7 +167,7 @@ QString movementValue(const Movement &m, Figure f, bool byCost, const RowTerms &
         return cost ? QStringLiteral("l.gl_cbj") : QStringLiteral("l.gl_dj");
     case Figure::Amount:
         if (cost)
-            return m.negate ? QStringLiteral("abs(l.gl_zcb)") : QStringLiteral("l.gl_zcb");
+            return m.negate ? QStringLiteral("abs(%1)").arg(row.cost) : row.cost;
         return minus + row.amount;
     }
     return QString();
@@ -428,15 +437,89 @@ SqlText JxcmxLogic::detailKeysSql(const JxcmxCriteria &c)
     return {QStringLiteral("select l.id,g.id as gid,c.id as cid") + summedColumns(c.byCost) + rows.sql, rows.binds};
 }
 
+namespace {
+
+// The rows a short period's keys are cut from: "with jxc_m as materialized
+// (...), jxc_gg as materialized (...)" with its binds. jxc_m: the period's
+// ledger rows the detail lists, read once (kept) with what the order and
+// the footers take of them (id; the kind folded once, jxc_flag; the row's
+// own figures, jxc_sl, jxc_zje, jxc_zcb; the order's keys, jxc_ck,
+// jxc_gsn, jxc_date). jxc_gg: the goods and class rows of each goods code
+// those rows name (jxc_code, as jxc_gsn folds it; gid, cid), a code held
+// twice with each of its rows, found for the codes met, each once: the
+// rows are joined to those few by that text, where a join to every goods
+// row compares the column's values without regard to case, folding both
+// sides of each comparison, and reads every goods row whole to its class.
+SqlText periodKeysWith(const JxcmxCriteria &c)
+{
+    QVariantList binds;
+    const bool byScan = periodReadsByScan(c.from, c.to);
+    const QStringList keys = detailOrderKeys(byScan);
+    QString sql = QStringLiteral(
+                      "with jxc_m as materialized (select l.id,%1 as jxc_flag,l.gl_sl as jxc_sl,l.gl_zje as jxc_zje,"
+                      "l.gl_zcb as jxc_zcb,%2 as jxc_ck,%3 as jxc_gsn,%4 as jxc_date from jxc_goodslist l where %5>=? and "
+                      "%5<=? and %6<>0 and l.g_name is not null%7")
+                      .arg(db::foldedText(db::conn(), QStringLiteral("l.gl_flag")), keys.at(0), keys.at(1), keys.at(2),
+                           ledgerDateColumn(QStringLiteral("l"), byScan), listedRowCondition(), shortPeriodCondition(byScan));
+    binds << periodStartText(c.from) << periodEndText(c.to);
+    sql += warehouseCondition(c, QStringLiteral("l.ck_sn"), binds);
+    sql += QStringLiteral("), jxc_gg as materialized (select x.jxc_code,g.id as gid,c.id as cid from (select distinct jxc_gsn "
+                          "as jxc_code from jxc_m) x join jxc_goods g on %1=x.jxc_code join jxc_goodsclass c on "
+                          "c.gc_sn=g.gc_sn")
+               .arg(db::foldedText(db::conn(), QStringLiteral("g.g_sn")));
+    sql += goodsConditions(c, binds) + QStringLiteral(")");
+    return {sql, binds};
+}
+
+} // namespace
+
 SqlText JxcmxLogic::detailSortKeysSql(const JxcmxCriteria &c)
 {
     if (c.noWarehouse())
         return {};
-    const SqlText rows = detailRows(c, false);
-    const QStringList keys = detailOrderKeys(periodReadsByScan(c.from, c.to));
-    return {QStringLiteral("select l.id,g.id as gid,c.id as cid") + summedColumns(c.byCost)
-                + QStringLiteral(",%1 as jxc_ck,%2 as jxc_gsn,%3 as jxc_date").arg(keys.at(0), keys.at(1), keys.at(2)) + rows.sql,
-            rows.binds};
+    const SqlText with = periodKeysWith(c);
+    return {with.sql
+                + QStringLiteral(" select m.id,gg.gid,gg.cid,m.jxc_ck,m.jxc_gsn,m.jxc_date from jxc_m m join jxc_gg gg on "
+                                 "gg.jxc_code=m.jxc_gsn"),
+            with.binds};
+}
+
+SqlText JxcmxLogic::detailFirstPageSql(const JxcmxCriteria &c)
+{
+    if (c.noWarehouse())
+        return {};
+    const SqlText with = periodKeysWith(c);
+    // The page: each row stands for one row of the detail or more (one per
+    // goods row of its code), so the page's rows come from as many of the
+    // first rows in the order's first keys, those whose code has a goods
+    // row, a sort the page's limit bounds over the rows alone; then joined
+    // to their goods rows and put in the whole order.
+    const QString page = QStringLiteral(
+        "select p.id,null,null,null,null,null from (select m.id,m.jxc_ck,m.jxc_gsn,m.jxc_date,gg.gid,gg.cid from (select "
+        "id,jxc_ck,jxc_gsn,jxc_date from jxc_m where jxc_gsn in (select jxc_code from jxc_gg) order by "
+        "jxc_ck,jxc_gsn,jxc_date,id limit ?) m join jxc_gg gg on gg.jxc_code=m.jxc_gsn order by %1) p")
+                             .arg(detailSortKeysOrder());
+    // The footers: the rows grouped by goods code, kind and figures, each
+    // group counted once per goods row of its code, then by kind and
+    // figures alone; the kinds' CASEs once a group and each figure made
+    // exact once a group, counted by the group's rows (jxc_total(x, n)):
+    // the sums exact as the rows' own. Quantities and amounts repeat from
+    // row to row: most of a month's rows fall in a few groups.
+    const RowTerms v = valuesGroupRow();
+    QStringList sums;
+    for (const bool in : {true, false})
+        for (const Figure f : {Figure::Quantity, Figure::Amount})
+            sums << QStringLiteral("jxc_total(%1,v.jxc_n)").arg(sideColumn(in, f, c.byCost, v));
+    const QString grouped = c.byCost ? QStringLiteral("jxc_flag,jxc_sl,jxc_zje,jxc_zcb") : QStringLiteral("jxc_flag,jxc_sl,jxc_zje");
+    QStringList outer;
+    for (const QString &f : grouped.split(QLatin1Char(',')))
+        outer << QStringLiteral("w.") + f;
+    const QString figures =
+        QStringLiteral("select null,coalesce(sum(v.jxc_n),0),%1 from (select %2,sum(w.jxc_n*k.jxc_k) as jxc_n from "
+                       "(select jxc_gsn,%3,count(*) as jxc_n from jxc_m group by jxc_gsn,%3) w join (select jxc_code,count(*) "
+                       "as jxc_k from jxc_gg group by jxc_code) k on k.jxc_code=w.jxc_gsn group by %2) v")
+            .arg(sums.join(QLatin1Char(',')), outer.join(QLatin1Char(',')), grouped);
+    return {with.sql + QLatin1Char(' ') + page + QStringLiteral(" union all ") + figures, with.binds};
 }
 
 QString JxcmxLogic::detailSortKeysOrder()

@@ -57,12 +57,19 @@ public:
     // cut from these and its wide rows read by id (GridModel::setKeyedPages):
     // the wide columns are computed for the page's rows only.
     static SqlText detailKeysSql(const JxcmxCriteria &c);
-    // detailKeysSql's rows without an order, the keys of detailSql's order
-    // beside them as fields (jxc_ck, jxc_gsn, jxc_date: the warehouse and
-    // goods code as the statement sorts them, the date), which with the
-    // three ids detailSortKeysOrder() orders as detailSql orders its rows.
-    // The same binds.
+    // detailKeysSql's rows without an order, id, gid and cid, with the keys
+    // of detailSql's order beside them as fields (jxc_ck, jxc_gsn,
+    // jxc_date: the warehouse and goods code as the statement sorts them,
+    // the date), which with the three ids detailSortKeysOrder() orders as
+    // detailSql orders its rows. The same binds.
     static SqlText detailSortKeysSql(const JxcmxCriteria &c);
+    // detailSortKeysSql's first page and footers in one statement
+    // (GridModel::setKeyedPages' figures): the same binds, then the page's
+    // size; rows of the page's keys (id, then NULLs) in detailSql's order,
+    // at least the page's first ones, then one row of NULL, the count and
+    // the sums of sideFiguresSums() (by cost or by price, as detailSql's),
+    // equal to the exact sums of detailSql's own columns.
+    static SqlText detailFirstPageSql(const JxcmxCriteria &c);
     static QString detailSortKeysOrder();
     // detailSql's footers without reading its rows, where the ledger's
     // kept totals give them (ledgerTotalsUsable, a period read by a scan,

@@ -487,9 +487,10 @@ void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePas
     // its own rows read whole after.
     if (!done && keyedFirstPage()) {
         const bool tallied = figures && accelerationsApply(database());
-        // Figures not tallied on the keys' pass: with the keys' own order,
+        // Figures not tallied on the keys' pass, or read with the page's
+        // keys by the window's own statement: with the keys' own order,
         // read beside the page's keys from the keys read once.
-        if (figures && !tallied && !m_keysOrder.isEmpty())
+        if (figures && (!tallied || !m_keyedFigures.statement.isEmpty()) && !m_keysOrder.isEmpty())
             done = fetchFirstPageAndFiguresByKeys(*figures);
         if (!done)
             done = fetchFirstPageByKeysSelect(figures, tallied);
@@ -1105,10 +1106,26 @@ bool GridModel::fetchFirstPageAndFiguresByKeys(const QStringList &sumFields)
         parts << QStringLiteral("jxc_total(%1)").arg(quoteSqlName(f));
     while (blanks.size() < parts.size())
         blanks << QStringLiteral("null");
-    const QString sql = QStringLiteral("with jxc_grid_keys as materialized (%1) select %2 from (select %3 from "
-                                       "jxc_grid_keys%4 limit ?) jxc_page union all select %5 from jxc_grid_keys")
-                            .arg(stripSemicolons(m_keysSql), blanks.join(QLatin1Char(',')), key, keysOrderClause(),
-                                 parts.join(QLatin1Char(',')));
+    QString sql = QStringLiteral("with jxc_grid_keys as materialized (%1) select %2 from (select %3 from "
+                                 "jxc_grid_keys%4 limit ?) jxc_page union all select %5 from jxc_grid_keys")
+                      .arg(stripSemicolons(m_keysSql), blanks.join(QLatin1Char(',')), key, keysOrderClause(),
+                           parts.join(QLatin1Char(',')));
+    // The window's own statement: each wanted sum's place among its sums.
+    QVector<int> sumAt;
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        sumAt << int(i);
+    if (!m_keyedFigures.statement.isEmpty()) {
+        sumAt.clear();
+        for (const QString &f : wanted) {
+            qsizetype at = 0;
+            while (at < m_keyedFigures.sums.size() && m_keyedFigures.sums.at(at).compare(f, Qt::CaseInsensitive) != 0)
+                ++at;
+            if (at == m_keyedFigures.sums.size())
+                return false;
+            sumAt << int(at);
+        }
+        sql = stripSemicolons(m_keyedFigures.statement);
+    }
     QVariantList binds = m_binds;
     binds << kFirstPage;
     QVector<QVariant> pageKeys;
@@ -1121,13 +1138,14 @@ bool GridModel::fetchFirstPageAndFiguresByKeys(const QStringList &sumFields)
             GridRows q = read(sql, binds);
             while (q.next()) {
                 if (q.value(1).isNull()) {
-                    pageKeys << q.value(0);
+                    if (pageKeys.size() < kFirstPage)
+                        pageKeys << q.value(0);
                     continue;
                 }
                 counted = true;
                 figures.count = q.integer(1);
                 for (int i = 0; i < wanted.size(); ++i)
-                    figures.sums[i] = q.number(2 + i);
+                    figures.sums[i] = q.number(2 + sumAt.at(i));
             }
         }
         if (!counted || !readPageRowsByKeys(pageKeys, &rows))
@@ -1212,7 +1230,7 @@ GridRows GridModel::read(const QString &sql, const QVariantList &binds) const
 {
     std::optional<db::BoundedSortScope> bounded;
     if (m_boundedSort)
-        bounded.emplace(database(), m_wholeTableReads);
+        bounded.emplace(database(), m_wholeTableReads, m_genericPlans);
     return readGridRows(database(), sql, binds);
 }
 
@@ -1223,7 +1241,7 @@ bool GridModel::readKeyedRows(const QString &sql, const QVariantList &binds, int
 {
     std::optional<db::BoundedSortScope> bounded;
     if (m_boundedSort)
-        bounded.emplace(database(), m_wholeTableReads);
+        bounded.emplace(database(), m_wholeTableReads, m_genericPlans);
     return readKeyedNumbersThenRows(database(), sql, binds, numbers, row, then, rows);
 }
 

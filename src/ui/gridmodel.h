@@ -66,6 +66,11 @@ public:
     // in each statement (a ledger's all time), which may then take more of
     // a server's parallel workers (db::BoundedSortScope's `wholeTable`).
     void setWholeTableReads(bool on) { m_wholeTableReads = on; }
+    // With the bounded sort: the next sources' statements have the same
+    // best plan for any values (a short period's rows found through a date
+    // index), which a server then plans once for all searches
+    // (db::BoundedSortScope's `genericPlans`).
+    void setGenericPlans(bool on) { m_genericPlans = on; }
     // The first page of the next sources is cut from narrow rows and only
     // its own rows are read whole: `keysSql` (a select taking the source's
     // binds) yields one row for each row of the source, in the source's
@@ -82,11 +87,26 @@ public:
     // keys and the figures both, in one statement (the page's keys by a
     // sort the page's limit bounds, the figures summed from the same
     // rows), instead of a page and an aggregate each reading the source.
-    void setKeyedPages(const QString &keysSql, const QString &keyField, const QString &keysOrder = QString())
+    // `firstPage` (with `keysOrder`): the page's keys and those figures
+    // from a statement of the window's own, in place of the one made here
+    // over the keys' select, then on either engine: it takes the source's
+    // binds and then the page's size, and yields the page's keys in order
+    // (each row the key, then NULLs; at least the page's first keys, any
+    // after them not taken), then one row of NULL, the count and the sums
+    // of its `sums`, in that order, each what the source's rows' exact sum
+    // gives. Where a summed footer is not among them, or it fails, the
+    // page is read as without it.
+    struct KeyedFigures {
+        QString statement;
+        QStringList sums;
+    };
+    void setKeyedPages(const QString &keysSql, const QString &keyField, const QString &keysOrder = QString(),
+                       const KeyedFigures &firstPage = {})
     {
         m_keysSql = keysSql;
         m_keyField = keyField;
         m_keysOrder = keysOrder;
+        m_keyedFigures = firstPage;
     }
     // The last load's first page came through its keys (setKeyedPages).
     bool firstPageByKeys() const { return m_pagedByKeys; }
@@ -272,7 +292,8 @@ private:
     bool fetchFirstPageByKeysSelect(const std::optional<QStringList> &figures, bool accelerated);
     // The first page's keys and the figures of `sumFields` from one
     // statement over the keys' select read once (setKeyedPages with an
-    // order), then the page's rows by their keys; false (nothing kept) as
+    // order), or from the window's own statement where it gives one, then
+    // the page's rows by their keys; false (nothing kept) as
     // fetchFirstPageByKeysSelect.
     bool fetchFirstPageAndFiguresByKeys(const QStringList &sumFields);
     // The rows of the source whose keys are `pageKeys` (in the source's
@@ -362,9 +383,11 @@ private:
     QString m_uniqueField;
     bool m_boundedSort = false;
     bool m_wholeTableReads = false;
+    bool m_genericPlans = false;
     QString m_keysSql;  // setKeyedPages
     QString m_keyField;
     QString m_keysOrder;
+    KeyedFigures m_keyedFigures;
     QStringList m_keysFields;  // the fields of m_keysSql, read once for its text
     QString m_keysFieldsOf;
     bool m_pagedByKeys = false;

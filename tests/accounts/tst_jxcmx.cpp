@@ -151,12 +151,15 @@ void addDuplicatedGoodsCode()
 
 // A grid as the window's over `q`, its footers counting the rows and
 // summing both sides; told the keys `keys` (setKeyedPages) ordered by
-// `keysOrder` ('' for the keys' own order).
-void showAsTheWindow(DataGrid &grid, const SqlText &q, const QString &keys, const QString &keysOrder = QString())
+// `keysOrder` ('' for the keys' own order), their first page and figures
+// read by `firstPage` ('' for the grid's own statement).
+void showAsTheWindow(DataGrid &grid, const SqlText &q, const QString &keys, const QString &keysOrder = QString(),
+                     const QString &firstPage = QString())
 {
     grid.setUniqueKey(JxcmxLogic::uniqueKey());
     grid.model()->setBoundedSort(true);
-    grid.model()->setKeyedPages(keys, QStringLiteral("id"), keysOrder);
+    grid.model()->setKeyedPages(keys, QStringLiteral("id"), keysOrder,
+                                {firstPage, firstPage.isEmpty() ? QStringList() : JxcmxLogic::sideFiguresSums()});
     grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
     for (const char *f : {"rksl", "rkje", "cksl", "ckje"})
         grid.addColumn(QString::fromLatin1(f), QString::fromLatin1(f))->setFooterSum();
@@ -646,11 +649,13 @@ private Q_SLOTS:
     // A short period's first page and footers from the rows' keys read
     // once, unsorted, with the keys of the detail's order beside them (as
     // the window reads a month on a server): goods codes and warehouse
-    // names that sort apart only when their case is folded, rows of the
-    // days either side of the month, a ledger row listed once per goods
-    // row of a duplicated code across the page's end. The footers come
-    // with the page (SQLite tallies them on the keys' pass, a server reads
-    // them beside the page's keys); the page, the rows after it and the
+    // names that sort apart only when their case is folded, rows naming
+    // their goods code in another case than the goods row, more than a
+    // page of rows first in the order whose goods code no goods row holds,
+    // rows of the days either side of the month, a ledger row listed once
+    // per goods row of a duplicated code across the page's end. The
+    // footers come with the page's keys, from the window's own statement
+    // of both (on either engine); the page, the rows after it and the
     // footers are those of the rows read whole, by price and by cost.
     void monthPageAndFootersFromTheKeys_data()
     {
@@ -678,23 +683,37 @@ private Q_SLOTS:
             "with recursive n(i) as (select 1 union all select i+1 from n where i<150) "
             "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_dj,gl_zje,gl_cbj,gl_zcb) "
             "select case i%3 when 0 then 'cj' else 'xs' end,'N'||i,case i%31 when 0 then '2021-02-28' when 30 then "
-            "'2021-04-01' else '2021-03-'||substr('0'||(i%31),-2) end,case i%5 when 0 then 'a1' when 1 then 'B2' else 'DUP' "
-            "end,'名','100001',case i%2 when 0 then 'b库' else 'A库' end,case i%3 when 2 then -i else i end,2.5,case i%3 "
+            "'2021-04-01' else '2021-03-'||substr('0'||(i%31),-2) end,case i%5 when 0 then case i%2 when 0 then 'A1' else "
+            "'a1' end when 1 then 'B2' else case i%7 when 0 then 'dup' else 'DUP' end end,'名','100001',case i%2 when 0 then 'b库' else 'A库' end,case i%3 when 2 then -i else i end,2.5,case i%3 "
             "when 2 then -i*2.5 else i*2.5 end,1.25,case i%3 when 2 then -i*1.25 else i*1.25 end from n"));
+        // More than a page of rows first in the order whose goods code no
+        // goods row holds: the detail lists none of them.
+        db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<70) "
+                                   "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,gl_sl,gl_zje) "
+                                   "select 'cj','NG'||i,'2021-03-02','0NOGOODS','无','100001','A库',1,1 from n"));
         const QDate from(2021, 3, 1);
         const QDate to(2021, 3, 31);
         QVERIFY(!periodReadsByScan(from, to));
         TF_Jxcmx w;
         w.show();
         w.findChild<QCheckBox *>(QStringLiteral("chkCbj"))->setChecked(byCost);
+        // A server plans the window's statements once for any month; the
+        // session plans its other statements for their values again after.
+        const auto planMode = [] {
+            return jxctest::onServer() ? db::getSqlValue(QStringLiteral("select current_setting('plan_cache_mode')"))
+                                       : QString();
+        };
+        const QString planModeBefore = planMode();
         search(w, from, to);
+        QCOMPARE(planMode(), planModeBefore);
         // The window's own grid: its keys where they pay, the footers with the page.
         QCOMPARE(w.grid()->model()->firstPageByKeys(), db::pagesCutFromKeys(db::conn()));
         QVERIFY(w.grid()->model()->cachedCount().has_value());
         const JxcmxCriteria c = w.criteria();
         const SqlText q = JxcmxLogic::detailSql(c);
         DataGrid grid;
-        showAsTheWindow(grid, q, JxcmxLogic::detailSortKeysSql(c).sql, JxcmxLogic::detailSortKeysOrder());
+        showAsTheWindow(grid, q, JxcmxLogic::detailSortKeysSql(c).sql, JxcmxLogic::detailSortKeysOrder(),
+                        JxcmxLogic::detailFirstPageSql(c).sql);
         GridModel *m = grid.model();
         QVERIFY(m->firstPageByKeys());
         QCOMPARE(m->fetchedCount(), GridModel::kFirstPage);

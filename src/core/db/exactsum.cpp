@@ -437,6 +437,42 @@ void sumInverse(sqlite3_context *context, int, sqlite3_value **argv)
         sum->subtract(x);
 }
 
+// The times a value of jxc_total(x, n) counts: n, a count (none where it
+// is NULL).
+std::int64_t timesOf(sqlite3_value *value)
+{
+    double n = 0;
+    if (!numberOf(value, n) || !(n >= 1))
+        return 0;
+    return n >= 9.0e18 ? std::int64_t(9e18) : std::int64_t(n);
+}
+
+void timesStep(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    double x = 0;
+    const std::int64_t times = timesOf(argv[1]);
+    if (times == 0 || !numberOf(argv[0], x))
+        return;
+    ExactSum *sum = stateOf(context, true);
+    if (!sum) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    for (std::int64_t i = 0; i < times; ++i)
+        sum->add(x);
+}
+
+void timesInverse(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    double x = 0;
+    const std::int64_t times = timesOf(argv[1]);
+    if (times == 0 || !numberOf(argv[0], x))
+        return;
+    if (ExactSum *sum = stateOf(context, true))
+        for (std::int64_t i = 0; i < times; ++i)
+            sum->subtract(x);
+}
+
 void sumResult(sqlite3_context *context, const ExactSum *sum)
 {
     const bool zeroWhenNone = sqlite3_user_data(context) != nullptr;
@@ -472,6 +508,8 @@ void addExactSumFunctions(sqlite3 *h)
                                    &sumInverse, nullptr);
     sqlite3_create_window_function(h, kExactTotalFunction, 1, flags, &zeroWhenNone, &sumStep, &sumFinal, &sumValue,
                                    &sumInverse, nullptr);
+    sqlite3_create_window_function(h, kExactTotalFunction, 2, flags, &zeroWhenNone, &timesStep, &sumFinal, &sumValue,
+                                   &timesInverse, nullptr);
 }
 
 } // namespace detail

@@ -14,6 +14,10 @@
 //   jxc_sum(x)    the sum over a group's rows (or a window), NULL over no
 //                 value, as sum() is;
 //   jxc_total(x)  the same, 0 over no value, as total() is.
+//   jxc_total(x, n) the same with each value counted n times (n a count:
+//                 a whole number, not negative; NULL counts none): the
+//                 total of rows grouped by their value, each group's value
+//                 with its count(*), is the total of the rows themselves.
 // A value that is not NULL is taken as a double first (an integer or a
 // number text as SQLite's total() reads it).
 #pragma once

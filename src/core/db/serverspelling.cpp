@@ -349,6 +349,20 @@ Spelled spell(const QString &sql)
                 at(close).before += u") as text) as double precision"_s;
             } else if ((w == u"max"_s || w == u"min"_s) && !commas.empty()) {
                 tok.text = w == u"max"_s ? u"greatest"_s : u"least"_s;
+            } else if (w == u"jxc_total"_s && commas.size() == 1 && close > commas.front() + 1
+                       && commas.front() > open + 1) {
+                // jxc_total(x, n): each value's exact decimal counted n
+                // times (a count; NULL adds nothing), the product exact as
+                // the sum is.
+                const int comma = commas.front();
+                tok.text = u"sum"_s;
+                tok.before += u"coalesce(cast("_s;
+                at(open + 1).before += u"cast(cast(nullif(cast("_s;
+                at(comma - 1).after += u" as double precision), 0) as text) as numeric)"_s;
+                at(comma).text = u"*"_s;
+                at(comma + 1).before += u"("_s;
+                at(close - 1).after += u")"_s;
+                at(close).after += u" as double precision), 0)"_s;
             } else if ((w == u"jxc_sum"_s || w == u"jxc_total"_s) && commas.empty() && close > open + 1) {
                 // The exact sum of exactsum.h: each double as its shortest
                 // decimal text (extra_float_digits >= 1, which every

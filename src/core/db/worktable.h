@@ -167,21 +167,32 @@ public:
 // ceilings (`max_parallel_workers`, `max_worker_processes`) still hold, and
 // the figures do not depend on the workers' number (exact sums, a total
 // order).
+//
+// `genericPlans`: the statements the connection keeps prepared are planned
+// once, without their values, and that plan used again at every run
+// (`plan_cache_mode`): for reads whose plan is the same for any values (a
+// short period's rows through the date index, its page's rows by id),
+// which the session otherwise plans anew at every search (a month's page
+// and footers of the ledger detail, 10^6 rows: 1.1-1.3 ms planning a
+// search against 0.02-0.04, the rows by id 1.5-1.8 against 0.1, the same
+// plans).
 class BoundedSortScope : public PlannerSettingsScope {
 public:
     static constexpr int kWholeReadWorkers = 4;
-    explicit BoundedSortScope(const QSqlDatabase &database, bool wholeTable = false)
-        : PlannerSettingsScope(database, settings(wholeTable), false)
+    explicit BoundedSortScope(const QSqlDatabase &database, bool wholeTable = false, bool genericPlans = false)
+        : PlannerSettingsScope(database, settings(wholeTable, genericPlans), false)
     {
     }
 
 private:
-    static QList<QPair<QString, QString>> settings(bool wholeTable)
+    static QList<QPair<QString, QString>> settings(bool wholeTable, bool genericPlans)
     {
         QList<QPair<QString, QString>> values{{QStringLiteral("enable_incremental_sort"), QStringLiteral("off")},
                                               {QStringLiteral("jit"), QStringLiteral("off")}};
         if (wholeTable)
             values.append({QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral(">=%1").arg(kWholeReadWorkers)});
+        if (genericPlans)
+            values.append({QStringLiteral("plan_cache_mode"), QStringLiteral("force_generic_plan")});
         return values;
     }
 };

@@ -376,6 +376,58 @@ private Q_SLOTS:
         QCOMPARE(bits(pair.value(0).toDouble()), bits(2345599999999.975));
     }
 
+    // Rows grouped by their value, each group's value counted as many times
+    // as it has rows (jxc_total(x, n)), total what the rows themselves do,
+    // to the last bit: tenths that only add up exactly as decimals, a
+    // figure repeated past what a double product keeps, zeros of both
+    // signs, NULL figures; a NULL count counts none.
+    void countedValuesAsTheirRows_data()
+    {
+        QTest::addColumn<std::vector<double>>("values");
+        QTest::addColumn<int>("times");
+        QTest::newRow("tenths, three times each") << std::vector<double>{0.1, 0.2, 0.7} << 3;
+        QTest::newRow("one figure many times") << std::vector<double>{1234567.891} << 1000;
+        QTest::newRow("signs and zeros") << std::vector<double>{-0.3, 0.3, -0.0, 0.0, 2.675, -1e11, 1e-6} << 7;
+        QTest::newRow("cents, each twice") << generated(QStringLiteral("cents"), 500, 5) << 2;
+    }
+    void countedValuesAsTheirRows()
+    {
+        QFETCH(std::vector<double>, values);
+        QFETCH(int, times);
+        std::vector<double> rows;
+        {
+            Transaction tx;
+            db::execSql("delete from t_sum_a");
+            qint64 id = 0;
+            for (int t = 0; t < times; ++t)
+                for (double x : values) {
+                    db::execSql("insert into t_sum_a (id, k, x, y) values (?, 0, ?, 1)", {++id, x});
+                    rows.push_back(x);
+                }
+            // Rows of no figure: in their group, adding nothing.
+            db::execSql("insert into t_sum_a (id, k, x, y) values (?, 0, null, 1), (?, 0, null, 1)", {id + 1, id + 2});
+            tx.commit();
+        }
+        const double expected = referenceSum(rows);
+        QSqlQuery plain = db::run("select jxc_total(x) from t_sum_a");
+        QVERIFY(plain.next());
+        QCOMPARE(bits(plain.value(0).toDouble()), bits(expected));
+        QSqlQuery grouped = db::run("select jxc_total(g.x, g.n), count(*) from (select x, count(*) as n from t_sum_a "
+                                    "group by x) g");
+        QVERIFY(grouped.next());
+        QCOMPARE(bits(grouped.value(0).toDouble()), bits(expected));
+        QVERIFY(grouped.value(1).toInt() < int(rows.size()));
+        // An expression counted, as a column is.
+        QSqlQuery negated = db::run("select jxc_total(-g.x*g.y, g.n) from (select x, y, count(*) as n from t_sum_a "
+                                    "group by x, y) g");
+        QVERIFY(negated.next());
+        QCOMPARE(bits(negated.value(0).toDouble()), bits(expected == 0 ? 0.0 : -expected));
+        QSqlQuery none = db::run("select jxc_total(x, null), jxc_total(x, 0) from t_sum_a");
+        QVERIFY(none.next());
+        QCOMPARE(none.value(0).toDouble(), 0.0);
+        QCOMPARE(none.value(1).toDouble(), 0.0);
+    }
+
     // A window whose rows leave their frame takes them back exactly: the
     // running figure of the last rows is their own exact sum.
     void rowsLeavingAWindowAreTakenBack()

@@ -68,6 +68,9 @@ private Q_SLOTS:
             "-coalesce(cast(sum(cast(cast(nullif(cast(b * 2 as double precision), 0) as text) as numeric)) as double precision), 0), "
             "coalesce(cast(sum(cast(cast(nullif(cast(c as double precision), 0) as text) as numeric)) over () as double precision), 0), "
             "round(cast(sum(cast(cast(cast(d as double precision) as text) as numeric)) as double precision),6)");
+        row("exact total counted", "select jxc_total(case when v.s<0 then -v.x else 0 end,v.n+1)",
+            "select coalesce(cast(sum(cast(cast(nullif(cast(case when v.s<0 then -v.x else 0 end as double precision), 0) "
+            "as text) as numeric)*(v.n+1)) as double precision), 0)");
         row("scalar max", "select max(a, b), min(c, 0), max(d)", "select greatest(a, b), least(c, 0), max(d)");
         row("row values read in place", "select coalesce(jxc_row_value(s.seq, 3), 0), jxc_row_value(b.id+1,?) from t",
             "select coalesce(cast(((select cast(? as jsonb)) -> cast((s.seq) as text)) ->> cast(( 3) as text) "
@@ -144,6 +147,10 @@ private Q_SLOTS:
         QTest::newRow("exact total of zeros and figures")
             << u"select jxc_total(x) from (select ? as x union all select ? union all select ? union all select ?) q"_qs
             << QVariantList{0.1, 0.0, 0.2, 0} << u"0.3"_qs;
+        // A tenth counted three times is 0.3, where three times the double is not.
+        QTest::newRow("exact total counted") << u"select jxc_total(x, n) from (select ? as x, ? as n union all select ?, ? "
+                                                "union all select ?, ?) q"_qs
+                                             << QVariantList{0.1, 3, 0.5, QVariant(), -0.2, 1} << u"0.1"_qs;
         QTest::newRow("exact sum of a double, an integer and NULL") << u"select jxc_sum(x) from (select ? as x union all select ? "
                                                             "union all select ?) q"_qs
                                                          << QVariantList{0.1, 2, QVariant()} << u"2.1"_qs;
