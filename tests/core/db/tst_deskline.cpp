@@ -41,6 +41,37 @@ const QString kSetLockHeld = QStringLiteral(
 // given up quickly.
 constexpr int kTestDeadline = 4;
 
+// A desk of the set whose line runs through a proxy of its own that the
+// test cuts; its connection is closed when it goes (anything of the test
+// on that connection made after it goes first).
+struct CutDesk {
+    jxctest::LineProxy proxy{quint16(db::serverAddressFromEnvironment().port)};
+    QString name;
+    QSqlDatabase desk;
+    QString refused;  // why the desk could not connect; '' when it did
+
+    explicit CutDesk(const QString &connectionName) : name(connectionName)
+    {
+        db::ServerAddress a = db::serverAddressFromEnvironment();
+        a.host = QStringLiteral("127.0.0.1");
+        a.port = proxy.port();
+        a.database = db::conn().databaseName();
+        try {
+            desk = db::openServerConnection(name, a);
+        } catch (const std::exception &e) {
+            refused = QStringLiteral("the test server takes no TCP on 127.0.0.1 (scripts/pgcluster.sh): ")
+                + QString::fromUtf8(e.what());
+        }
+    }
+    ~CutDesk()
+    {
+        desk = QSqlDatabase();
+        db::closeConnection(name);
+    }
+    CutDesk(const CutDesk &) = delete;
+    CutDesk &operator=(const CutDesk &) = delete;
+};
+
 } // namespace
 
 class TestDeskLine : public QObject {
@@ -48,15 +79,6 @@ class TestDeskLine : public QObject {
     std::unique_ptr<jxctest::TempAccountSet> m_set;
     std::optional<QByteArray> m_deadlineBefore;
 
-    // A desk of the set whose line runs through `proxy`.
-    QSqlDatabase deskThrough(const jxctest::LineProxy &proxy, const QString &name)
-    {
-        db::ServerAddress a = db::serverAddressFromEnvironment();
-        a.host = QStringLiteral("127.0.0.1");
-        a.port = proxy.port();
-        a.database = db::conn().databaseName();
-        return db::openServerConnection(name, a);
-    }
     // Waits up to `ms` until no desk holds the set's lock; whether none does.
     bool lockFreedWithin(int ms)
     {
@@ -311,20 +333,12 @@ private Q_SLOTS:
             QSKIP("a line to a database server is cut; a SQLite file has none");
         QFETCH(bool, silent);
         QFETCH(bool, queued);
-        jxctest::LineProxy proxy(quint16(db::serverAddressFromEnvironment().port));
-        QVERIFY(proxy.port() != 0);
-        const QString cutName = QStringLiteral("deskline_cut");
-        QSqlDatabase cut;
-        try {
-            cut = deskThrough(proxy, cutName);
-        } catch (const std::exception &e) {
-            QSKIP(qPrintable(QStringLiteral("the test server takes no TCP on 127.0.0.1 (scripts/pgcluster.sh): ")
-                             + QString::fromUtf8(e.what())));
-        }
-        const auto closeCut = qScopeGuard([&] {
-            cut = QSqlDatabase();
-            db::closeConnection(cutName);
-        });
+        CutDesk line(QStringLiteral("deskline_cut"));
+        QVERIFY(line.proxy.port() != 0);
+        if (!line.refused.isEmpty())
+            QSKIP(qPrintable(line.refused));
+        jxctest::LineProxy &proxy = line.proxy;
+        QSqlDatabase &cut = line.desk;
         const auto cutLine = [&] {
             if (silent)
                 proxy.goSilent();
@@ -394,24 +408,14 @@ private Q_SLOTS:
         if (!jxctest::onServer())
             QSKIP("a line to a database server is cut; a SQLite file has none");
         QFETCH(QString, call);
-        jxctest::LineProxy proxy(quint16(db::serverAddressFromEnvironment().port));
-        QVERIFY(proxy.port() != 0);
-        const QString cutName = QStringLiteral("deskline_silent");
-        QSqlDatabase cut;
-        try {
-            cut = deskThrough(proxy, cutName);
-        } catch (const std::exception &e) {
-            QSKIP(qPrintable(QStringLiteral("the test server takes no TCP on 127.0.0.1 (scripts/pgcluster.sh): ")
-                             + QString::fromUtf8(e.what())));
-        }
+        CutDesk line(QStringLiteral("deskline_silent"));
+        QVERIFY(line.proxy.port() != 0);
+        if (!line.refused.isEmpty())
+            QSKIP(qPrintable(line.refused));
+        jxctest::LineProxy &proxy = line.proxy;
+        QSqlDatabase &cut = line.desk;
         std::unique_ptr<Transaction> tx;
         std::unique_ptr<ReadSnapshot> snapshot;
-        const auto closeCut = qScopeGuard([&] {
-            snapshot.reset();
-            tx.reset();
-            cut = QSqlDatabase();
-            db::closeConnection(cutName);
-        });
         std::function<void()> step;
         QSqlQuery written;
         if (call == QLatin1String("last id")) {
@@ -464,20 +468,12 @@ private Q_SLOTS:
             QSKIP("a line to a database server is cut; a SQLite file has none");
         QFETCH(bool, cut);
         QFETCH(QString, outcome);
-        jxctest::LineProxy proxy(quint16(db::serverAddressFromEnvironment().port));
-        QVERIFY(proxy.port() != 0);
-        const QString name = QStringLiteral("deskline_mended");
-        QSqlDatabase desk;
-        try {
-            desk = deskThrough(proxy, name);
-        } catch (const std::exception &e) {
-            QSKIP(qPrintable(QStringLiteral("the test server takes no TCP on 127.0.0.1 (scripts/pgcluster.sh): ")
-                             + QString::fromUtf8(e.what())));
-        }
-        const auto closeDesk = qScopeGuard([&] {
-            desk = QSqlDatabase();
-            db::closeConnection(name);
-        });
+        CutDesk line(QStringLiteral("deskline_mended"));
+        QVERIFY(line.proxy.port() != 0);
+        if (!line.refused.isEmpty())
+            QSKIP(qPrintable(line.refused));
+        jxctest::LineProxy &proxy = line.proxy;
+        QSqlDatabase &desk = line.desk;
         std::thread mender;
         if (cut) {
             proxy.goSilent();
@@ -520,20 +516,12 @@ private Q_SLOTS:
         QFETCH(bool, answered);
         QFETCH(bool, row);
         QFETCH(QString, value);
-        jxctest::LineProxy proxy(quint16(db::serverAddressFromEnvironment().port));
-        QVERIFY(proxy.port() != 0);
-        const QString name = QStringLiteral("deskline_question");
-        QSqlDatabase desk;
-        try {
-            desk = deskThrough(proxy, name);
-        } catch (const std::exception &e) {
-            QSKIP(qPrintable(QStringLiteral("the test server takes no TCP on 127.0.0.1 (scripts/pgcluster.sh): ")
-                             + QString::fromUtf8(e.what())));
-        }
-        const auto closeDesk = qScopeGuard([&] {
-            desk = QSqlDatabase();
-            db::closeConnection(name);
-        });
+        CutDesk line(QStringLiteral("deskline_question"));
+        QVERIFY(line.proxy.port() != 0);
+        if (!line.refused.isEmpty())
+            QSKIP(qPrintable(line.refused));
+        jxctest::LineProxy &proxy = line.proxy;
+        QSqlDatabase &desk = line.desk;
         pg_conn *connection = db::detail::pgconnOfDriver(desk.driver());
         QVERIFY(connection);
         if (silent)
@@ -556,20 +544,12 @@ private Q_SLOTS:
     {
         if (!jxctest::onServer())
             QSKIP("a line to a database server is cut; a SQLite file has none");
-        jxctest::LineProxy proxy(quint16(db::serverAddressFromEnvironment().port));
-        QVERIFY(proxy.port() != 0);
-        const QString name = QStringLiteral("deskline_cancel");
-        QSqlDatabase desk;
-        try {
-            desk = deskThrough(proxy, name);
-        } catch (const std::exception &e) {
-            QSKIP(qPrintable(QStringLiteral("the test server takes no TCP on 127.0.0.1 (scripts/pgcluster.sh): ")
-                             + QString::fromUtf8(e.what())));
-        }
-        const auto closeDesk = qScopeGuard([&] {
-            desk = QSqlDatabase();
-            db::closeConnection(name);
-        });
+        CutDesk line(QStringLiteral("deskline_cancel"));
+        QVERIFY(line.proxy.port() != 0);
+        if (!line.refused.isEmpty())
+            QSKIP(qPrintable(line.refused));
+        jxctest::LineProxy &proxy = line.proxy;
+        QSqlDatabase &desk = line.desk;
         db::StatementCanceller canceller(desk);
         proxy.goSilent();
         bool asked = false;
