@@ -506,6 +506,88 @@ GridView::GridView(DataGrid *grid) : QTableView(grid), m_grid(grid)
     m_footer->hide();
     m_delegate = new GridDelegate(grid, this);
     setItemDelegate(m_delegate);
+    // The grid's solid lines are drawn by paintEvent: Qt's view is left to
+    // draw none (its cells keep their places, one pixel short of the line).
+    setGridStyle(Qt::NoPen);
+}
+
+void GridView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    // Qt draws each line of the grid as a stroked line half a pixel off the
+    // pixel grid, pixel by pixel: a third of the instructions of painting a
+    // grid of rows (more than its texts' glyphs). The same pixels filled as
+    // rectangles one pixel wide cost next to nothing. A grid given another
+    // style of line is Qt's to draw.
+    if (showGrid() && gridStyle() == Qt::NoPen)
+        paintSolidGrid(event->region());
+}
+
+void GridView::paintSolidGrid(const QRegion &region)
+{
+    // Where QTableView::paintEvent draws its lines: in each rectangle of
+    // the region, cut to the rows' and columns' extent, a line under every
+    // shown row from its left to its right, and one at the trailing edge of
+    // every shown column from its top to its bottom; the line is the last
+    // pixel of the section (the cell stops one pixel short of it).
+    const QHeaderView *rows = verticalHeader();
+    const QHeaderView *columns = horizontalHeader();
+    if (rows->count() == 0 || columns->count() == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color =
+        QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool drawWhenHidden = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    const bool rightToLeft = isRightToLeft();
+    const int lastY = rows->length() - rows->offset() - 1;
+    const int lastX = columns->length() - columns->offset() - 1;
+    QPainter painter(viewport());
+    for (QRect area : region) {
+        area.setBottom(std::min(area.bottom(), lastY));
+        if (rightToLeft)
+            area.setLeft(std::max(area.left(), viewport()->width() - lastX));
+        else
+            area.setRight(std::min(area.right(), lastX));
+        if (!area.isValid())
+            continue;
+        int left = columns->visualIndexAt(area.left());
+        int right = columns->visualIndexAt(area.right());
+        if (rightToLeft)
+            std::swap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = columns->count() - 1;
+        int bottom = rows->visualIndexAt(area.bottom());
+        if (bottom == -1)
+            bottom = rows->count() - 1;
+        const int top = rows->visualIndexAt(area.top());
+        if (top == -1 || top > bottom)
+            continue;
+        while (bottom > top && rows->isSectionHidden(rows->logicalIndex(bottom)))
+            --bottom;
+        for (int v = top; v <= bottom; ++v) {
+            const int row = rows->logicalIndex(v);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int y = rows->sectionViewportPosition(row) + rows->sectionSize(row) - 1;
+            painter.fillRect(QRect(area.left(), y, area.width(), 1), color);
+        }
+        for (int v = left; v <= right; ++v) {
+            const int column = columns->logicalIndex(v);
+            if (columns->isSectionHidden(column))
+                continue;
+            int x = columns->sectionViewportPosition(column);
+            if (!rightToLeft)
+                x += columns->sectionSize(column) - 1;
+            painter.fillRect(QRect(x, area.top(), 1, area.height()), color);
+        }
+        if (drawWhenHidden && columns->isHidden())
+            painter.fillRect(QRect(area.left(), 0, area.width(), 1), color);
+        if (drawWhenHidden && rows->isHidden())
+            painter.fillRect(QRect(rightToLeft ? viewport()->width() - 1 : 0, area.top(), 1, area.height()), color);
+    }
 }
 
 QString GridView::shownText(const QModelIndex &index) const
