@@ -854,16 +854,26 @@ private Q_SLOTS:
         GridColumn *b = grid.addColumn("b", "乙");
         a->setDisplayFormat("0.00");
         b->setDisplayFormat("0.0000");
-        grid.setQuery("select 1.5 as a, 1.5 as b union all select -0.0, 0.0");
+        grid.setQuery("select 1.5 as a, 1.5 as b union all select -0.0, 0.0 union all select 0.0, -0.0");
         GridModel *m = grid.model();
         QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("1.50"));
         QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("1.5000"));
-        QCOMPARE(m->data(m->index(1, 0)).toString(), formatFloat("0.00", -0.0));
-        QCOMPARE(m->data(m->index(1, 1)).toString(), formatFloat("0.0000", 0.0));
+        // Zero and -0 each keep their own text, shown again and again.
+        for (int twice = 0; twice < 2; ++twice) {
+            QCOMPARE(m->data(m->index(1, 0)).toString(), formatFloat("0.00", -0.0));
+            QCOMPARE(m->data(m->index(1, 1)).toString(), formatFloat("0.0000", 0.0));
+            QCOMPARE(m->data(m->index(2, 0)).toString(), formatFloat("0.00", 0.0));
+            QCOMPARE(m->data(m->index(2, 1)).toString(), formatFloat("0.0000", -0.0));
+        }
         a->setDisplayFormat("0.0");
         QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("1.5"));
         QCOMPARE(grid.displayText(0, "a"), QStringLiteral("1.5"));
         QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("1.5000"));
+        // A zero's text follows the new pattern too.
+        QCOMPARE(m->data(m->index(1, 0)).toString(), formatFloat("0.0", -0.0));
+        QCOMPARE(m->data(m->index(2, 0)).toString(), formatFloat("0.0", 0.0));
+        a->setDisplayFormat("0.00;-0.00;无");
+        QCOMPARE(m->data(m->index(2, 0)).toString(), QStringLiteral("无"));
     }
 
     // An order over a column of many equal values, the view's or the
