@@ -393,6 +393,21 @@ bool isPlainLine(const QString &text)
     return true;
 }
 
+// The panel (background) of a cell as the style paints it. The program's
+// style, Fusion, paints it as the common style does, which paints nothing
+// for a cell neither selected nor given a background brush; yet each call
+// of Fusion's works out several colours of the palette first (as much as
+// the rest of such a cell's painting, its text aside). Under Fusion itself
+// (not a style derived from it or put over it) such a cell is left as it
+// stands.
+void drawItemPanel(const QStyle *style, const QStyleOptionViewItem &opt, QPainter *painter)
+{
+    if (!(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush
+        && qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0)
+        return;
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+}
+
 } // namespace
 
 bool GridDelegate::paintPlainText(QPainter *painter, const QStyleOptionViewItem &opt) const
@@ -406,7 +421,7 @@ bool GridDelegate::paintPlainText(QPainter *painter, const QStyleOptionViewItem 
     if (opt.text.isEmpty()) {
         // A cell without text (many columns of a list are blank): its
         // background alone, which is all the style paints of it.
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        drawItemPanel(style, opt, painter);
         return true;
     }
     if (opt.direction != Qt::LeftToRight || (across != Qt::AlignLeft && across != Qt::AlignRight)
@@ -417,7 +432,7 @@ bool GridDelegate::paintPlainText(QPainter *painter, const QStyleOptionViewItem 
     const Laid &l = laid(opt.text, opt.font);
     if (l.glyphs.isEmpty() || l.width > text.width())
         return false;  // the style cuts it with "…"
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+    drawItemPanel(style, opt, painter);
     QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
         group = QPalette::Inactive;
