@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -1774,8 +1775,10 @@ QString GridModel::displayText(int column, const QVariant &value) const
         // Formatting a number is the dearest part of showing a cell, and a
         // grid shows the same figures again and again (measuring, painting,
         // the same search again): the texts are kept per column and pattern.
-        // Zero (and -0) and NaN are formatted each time: they are no keys.
-        if (d == 0 || d != d)
+        // NaN is formatted each time (it is no key); zero and -0, equal as
+        // keys, are kept apart (a pattern may show them differently). Many
+        // cells of a list are zero (the side a row does not move).
+        if (d != d)
             return formatFloat(c->displayFormat(), d);
         if (m_displayTexts.size() <= column)
             m_displayTexts.resize(column + 1);
@@ -1783,6 +1786,14 @@ QString GridModel::displayText(int column, const QVariant &value) const
         if (kept.pattern != c->displayFormat()) {
             kept.pattern = c->displayFormat();
             kept.texts.clear();
+            kept.zeros[0].reset();
+            kept.zeros[1].reset();
+        }
+        if (d == 0) {
+            std::optional<QString> &zero = kept.zeros[std::signbit(d) ? 1 : 0];
+            if (!zero)
+                zero = formatFloat(c->displayFormat(), d);
+            return *zero;
         }
         if (const auto it = kept.texts.constFind(d); it != kept.texts.cend())
             return *it;

@@ -418,6 +418,7 @@ private:
     struct DisplayTexts {
         QString pattern;
         QHash<double, QString> texts;
+        std::optional<QString> zeros[2];  // of 0 and of -0, once made
     };
     mutable QVector<DisplayTexts> m_displayTexts;
     bool m_aggValid = false;

@@ -393,6 +393,21 @@ bool isPlainLine(const QString &text)
     return true;
 }
 
+// The panel (background) of a cell as the style paints it. The program's
+// style, Fusion, paints it as the common style does, which paints nothing
+// for a cell neither selected nor given a background brush; yet each call
+// of Fusion's works out several colours of the palette first (as much as
+// the rest of such a cell's painting, its text aside). Under Fusion itself
+// (not a style derived from it or put over it) such a cell is left as it
+// stands.
+void drawItemPanel(const QStyle *style, const QStyleOptionViewItem &opt, QPainter *painter)
+{
+    if (!(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush
+        && qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0)
+        return;
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+}
+
 } // namespace
 
 bool GridDelegate::paintPlainText(QPainter *painter, const QStyleOptionViewItem &opt) const
@@ -406,7 +421,7 @@ bool GridDelegate::paintPlainText(QPainter *painter, const QStyleOptionViewItem 
     if (opt.text.isEmpty()) {
         // A cell without text (many columns of a list are blank): its
         // background alone, which is all the style paints of it.
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        drawItemPanel(style, opt, painter);
         return true;
     }
     if (opt.direction != Qt::LeftToRight || (across != Qt::AlignLeft && across != Qt::AlignRight)
@@ -417,7 +432,7 @@ bool GridDelegate::paintPlainText(QPainter *painter, const QStyleOptionViewItem 
     const Laid &l = laid(opt.text, opt.font);
     if (l.glyphs.isEmpty() || l.width > text.width())
         return false;  // the style cuts it with "…"
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+    drawItemPanel(style, opt, painter);
     QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
         group = QPalette::Inactive;
@@ -506,6 +521,88 @@ GridView::GridView(DataGrid *grid) : QTableView(grid), m_grid(grid)
     m_footer->hide();
     m_delegate = new GridDelegate(grid, this);
     setItemDelegate(m_delegate);
+    // The grid's solid lines are drawn by paintEvent: Qt's view is left to
+    // draw none (its cells keep their places, one pixel short of the line).
+    setGridStyle(Qt::NoPen);
+}
+
+void GridView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    // Qt draws each line of the grid as a stroked line half a pixel off the
+    // pixel grid, pixel by pixel: a third of the instructions of painting a
+    // grid of rows (more than its texts' glyphs). The same pixels filled as
+    // rectangles one pixel wide cost next to nothing. A grid given another
+    // style of line is Qt's to draw.
+    if (showGrid() && gridStyle() == Qt::NoPen)
+        paintSolidGrid(event->region());
+}
+
+void GridView::paintSolidGrid(const QRegion &region)
+{
+    // Where QTableView::paintEvent draws its lines: in each rectangle of
+    // the region, cut to the rows' and columns' extent, a line under every
+    // shown row from its left to its right, and one at the trailing edge of
+    // every shown column from its top to its bottom; the line is the last
+    // pixel of the section (the cell stops one pixel short of it).
+    const QHeaderView *rows = verticalHeader();
+    const QHeaderView *columns = horizontalHeader();
+    if (rows->count() == 0 || columns->count() == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color =
+        QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool drawWhenHidden = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    const bool rightToLeft = isRightToLeft();
+    const int lastY = rows->length() - rows->offset() - 1;
+    const int lastX = columns->length() - columns->offset() - 1;
+    QPainter painter(viewport());
+    for (QRect area : region) {
+        area.setBottom(std::min(area.bottom(), lastY));
+        if (rightToLeft)
+            area.setLeft(std::max(area.left(), viewport()->width() - lastX));
+        else
+            area.setRight(std::min(area.right(), lastX));
+        if (!area.isValid())
+            continue;
+        int left = columns->visualIndexAt(area.left());
+        int right = columns->visualIndexAt(area.right());
+        if (rightToLeft)
+            std::swap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = columns->count() - 1;
+        int bottom = rows->visualIndexAt(area.bottom());
+        if (bottom == -1)
+            bottom = rows->count() - 1;
+        const int top = rows->visualIndexAt(area.top());
+        if (top == -1 || top > bottom)
+            continue;
+        while (bottom > top && rows->isSectionHidden(rows->logicalIndex(bottom)))
+            --bottom;
+        for (int v = top; v <= bottom; ++v) {
+            const int row = rows->logicalIndex(v);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int y = rows->sectionViewportPosition(row) + rows->sectionSize(row) - 1;
+            painter.fillRect(QRect(area.left(), y, area.width(), 1), color);
+        }
+        for (int v = left; v <= right; ++v) {
+            const int column = columns->logicalIndex(v);
+            if (columns->isSectionHidden(column))
+                continue;
+            int x = columns->sectionViewportPosition(column);
+            if (!rightToLeft)
+                x += columns->sectionSize(column) - 1;
+            painter.fillRect(QRect(x, area.top(), 1, area.height()), color);
+        }
+        if (drawWhenHidden && columns->isHidden())
+            painter.fillRect(QRect(area.left(), 0, area.width(), 1), color);
+        if (drawWhenHidden && rows->isHidden())
+            painter.fillRect(QRect(rightToLeft ? viewport()->width() - 1 : 0, area.top(), 1, area.height()), color);
+    }
 }
 
 QString GridView::shownText(const QModelIndex &index) const

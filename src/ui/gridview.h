@@ -158,6 +158,7 @@ public:
 
 protected:
     void updateGeometries() override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -165,6 +166,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // The solid grid's lines where Qt would draw them, as rectangles one
+    // pixel wide (see paintEvent).
+    void paintSolidGrid(const QRegion &region);
+
     DataGrid *m_grid;
     GridFooter *m_footer;
     GridDelegate *m_delegate;

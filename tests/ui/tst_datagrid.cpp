@@ -854,16 +854,26 @@ private Q_SLOTS:
         GridColumn *b = grid.addColumn("b", "乙");
         a->setDisplayFormat("0.00");
         b->setDisplayFormat("0.0000");
-        grid.setQuery("select 1.5 as a, 1.5 as b union all select -0.0, 0.0");
+        grid.setQuery("select 1.5 as a, 1.5 as b union all select -0.0, 0.0 union all select 0.0, -0.0");
         GridModel *m = grid.model();
         QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("1.50"));
         QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("1.5000"));
-        QCOMPARE(m->data(m->index(1, 0)).toString(), formatFloat("0.00", -0.0));
-        QCOMPARE(m->data(m->index(1, 1)).toString(), formatFloat("0.0000", 0.0));
+        // Zero and -0 each keep their own text, shown again and again.
+        for (int twice = 0; twice < 2; ++twice) {
+            QCOMPARE(m->data(m->index(1, 0)).toString(), formatFloat("0.00", -0.0));
+            QCOMPARE(m->data(m->index(1, 1)).toString(), formatFloat("0.0000", 0.0));
+            QCOMPARE(m->data(m->index(2, 0)).toString(), formatFloat("0.00", 0.0));
+            QCOMPARE(m->data(m->index(2, 1)).toString(), formatFloat("0.0000", -0.0));
+        }
         a->setDisplayFormat("0.0");
         QCOMPARE(m->data(m->index(0, 0)).toString(), QStringLiteral("1.5"));
         QCOMPARE(grid.displayText(0, "a"), QStringLiteral("1.5"));
         QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("1.5000"));
+        // A zero's text follows the new pattern too.
+        QCOMPARE(m->data(m->index(1, 0)).toString(), formatFloat("0.0", -0.0));
+        QCOMPARE(m->data(m->index(2, 0)).toString(), formatFloat("0.0", 0.0));
+        a->setDisplayFormat("0.00;-0.00;无");
+        QCOMPARE(m->data(m->index(2, 0)).toString(), QStringLiteral("无"));
     }
 
     // An order over a column of many equal values, the view's or the
@@ -1462,6 +1472,100 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // The grid draws its solid lines itself: what shows must be what Qt's
+    // own lines give, pixel for pixel, wherever sections stand (scrolled
+    // either way, a column hidden or moved, rows that stop short of the
+    // view, right to left, bands), painted whole and painted in part
+    // (the strip a scroll uncovers).
+    void gridLinesAsQtDrawsThem_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("plain") << "";
+        QTest::newRow("scrolled across") << "across";
+        QTest::newRow("scrolled down") << "down";
+        QTest::newRow("column hidden") << "hidden";
+        QTest::newRow("column moved") << "moved";
+        QTest::newRow("rows short of the view") << "few";
+        QTest::newRow("no rows") << "none";
+        QTest::newRow("right to left") << "rtl";
+        QTest::newRow("bands") << "bands";
+    }
+    void gridLinesAsQtDrawsThem()
+    {
+        QFETCH(QString, change);
+        DataGrid grid;
+        grid.resize(420, 240);
+        if (change == "rtl")
+            grid.setLayoutDirection(Qt::RightToLeft);
+        const QStringList fields{"g_sn", "g_name", "g_kc", "g_note", "g_sptm"};
+        grid.addColumn("g_sn", "编号", 70);
+        grid.addColumn("g_name", "名称", 140);
+        GridColumn *kc = grid.addColumn("g_kc", "库存", 90);
+        setSlColumnFormat(kc);
+        grid.addColumn("g_note", "备注", 120);
+        grid.addColumn("g_sptm", "条码", 110);
+        if (change == "bands") {
+            grid.column("g_sn")->setBand("商品");
+            grid.column("g_name")->setBand("商品");
+        }
+        QList<QVariantList> rows;
+        const int count = change == "few" ? 2 : change == "none" ? 0 : 40;
+        for (int i = 0; i < count; ++i)
+            rows << QVariantList{QString("S%1").arg(i), QString("名称%1").arg(i), 1.5 * i, "x", "69"};
+        grid.setRows(fields, rows);
+        if (change == "hidden")
+            grid.column("g_name")->setVisible(false);
+        if (change == "moved")
+            grid.moveColumn("g_sptm", 0);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTableView *view = grid.view();
+        if (change == "across")
+            view->horizontalScrollBar()->setValue(37);
+        if (change == "down")
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QWidget *viewport = view->viewport();
+        const auto shown = [&grid, viewport] {
+            const QImage screen = grid.screen()->grabWindow(grid.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            return screen.copy(QRect(viewport->mapTo(&grid, QPoint(0, 0)), viewport->size()));
+        };
+        // Painted whole; then the strip a scroll across uncovers painted
+        // (the rest of the viewport moved as it stood).
+        const auto paintings = [&] {
+            const QImage whole = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QScrollBar *bar = view->horizontalScrollBar();
+            const int from = bar->value();
+            bar->setValue(from > 10 ? from - 10 : from + 10);
+            QCoreApplication::processEvents();
+            const QImage scrolled = shown();
+            bar->setValue(from);
+            QCoreApplication::processEvents();
+            return std::make_pair(whole, scrolled);
+        };
+        const auto ours = paintings();
+        view->setGridStyle(Qt::SolidLine);
+        viewport->repaint();
+        const auto qts = paintings();
+        QCOMPARE(view->gridStyle(), Qt::SolidLine);
+        const auto compare = [&change](const QImage &a, const QImage &b, const char *what) {
+            QCOMPARE(a.size(), b.size());
+            for (int y = 0; y < a.height(); ++y) {
+                for (int x = 0; x < a.width(); ++x) {
+                    if (a.pixel(x, y) != b.pixel(x, y)) {
+                        if (const QString dir = qEnvironmentVariable("JXC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+                            a.save(dir + QString("/gridlines_%1_ours.png").arg(change));
+                            b.save(dir + QString("/gridlines_%1_qt.png").arg(change));
+                        }
+                        QFAIL(qPrintable(QString("%1: pixel %2,%3 differs").arg(what).arg(x).arg(y)));
+                    }
+                }
+            }
+        };
+        compare(ours.first, qts.first, "painted whole");
+        compare(ours.second, qts.second, "after a scroll");
     }
 
     void gridTakesTheFocusOnItsRows()

@@ -634,6 +634,39 @@ bool StatementCache::Rows::keyedNumbers(int numbers, const std::function<void(qi
     };
     if (!next())
         return true;
+    if (m_raw) {
+        // SQLite: each value of the row looked up once (one call of the
+        // library that takes its lock), its type and number read from it;
+        // a text or a blob is read through the accessor, as before.
+        sqlite3_stmt *s = m_raw->stmt;
+        do {
+            sqlite3_value *k = sqlite3_column_value(s, 0);
+            if (sqlite3_value_type(k) != SQLITE_INTEGER) {
+                finish();
+                return false;
+            }
+            const qint64 key = sqlite3_value_int64(k);
+            for (int i = 0; i < numbers; ++i) {
+                sqlite3_value *v = sqlite3_column_value(s, i + 1);
+                switch (sqlite3_value_type(v)) {
+                case SQLITE_NULL:
+                    values[size_t(i)] = 0;
+                    break;
+                case SQLITE_INTEGER:
+                    values[size_t(i)] = double(sqlite3_value_int64(v));
+                    break;
+                case SQLITE_FLOAT:
+                    values[size_t(i)] = sqlite3_value_double(v);
+                    break;
+                default:
+                    values[size_t(i)] = number(i + 1);
+                    break;
+                }
+            }
+            row(key, values.data());
+        } while (next());
+        return true;
+    }
     const auto *r = static_cast<const PGresult *>(m_serverResult);
     bool inPlace = r && m_query && PQnfields(r) > numbers && isServerInteger(PQftype(r, 0));
     for (int i = 1; inPlace && i <= numbers; ++i) {

@@ -80,7 +80,8 @@ public:
         // after it as number() reads them, then releases the statement.
         // Returns false, having stopped, at a key that is no whole number.
         // A server's result is walked in place, each value's text parsed
-        // once (no step of the driver's cursor per row).
+        // once (no step of the driver's cursor per row); on SQLite each
+        // value is looked up once, its type and number read from it.
         bool keyedNumbers(int numbers, const std::function<void(qint64 key, const double *values)> &row);
         // Releases the statement before the end of the rows.
         void finish();
