@@ -140,6 +140,10 @@ private:
 // without a limit, which on a line gone silent never comes (the program's
 // thread would hang on it). The request is sent at most once per call.
 void cancelAside(std::shared_ptr<pg_cancel> cancel);
+// Waits until the server's answer to the statement sent on `connection`
+// (PQsendQuery...) has come, up to `ms`; true when it has (or the
+// connection failed: the answer is then its error).
+bool awaitAnswer(pg_conn *connection, int ms);
 // A one-value question on a libpq connection of the program's own (the line
 // watch's), bounded: it waits at most `ms` for the whole answer. A line that
 // goes silent after the connection was made would otherwise hold the asker

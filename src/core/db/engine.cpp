@@ -90,12 +90,7 @@ qint64 detail::serverLastValue(const QSqlDriver *driver)
     return id;
 }
 
-namespace {
-
-// Waits until the server's answer to the statement sent on `c` has come, up
-// to `ms`; true when it has (or the connection failed: the answer is then
-// its error).
-bool awaitAnswer(PGconn *c, int ms)
+bool detail::awaitAnswer(PGconn *c, int ms)
 {
     QDeadlineTimer deadline(ms);
     for (;;) {
@@ -108,6 +103,10 @@ bool awaitAnswer(PGconn *c, int ms)
             return true;
     }
 }
+
+namespace {
+
+using detail::awaitAnswer;
 
 // Reads every result of the statement sent on `c`; the error of a failed
 // one (with the server's SQLSTATE), none when it succeeded.

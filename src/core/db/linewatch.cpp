@@ -233,31 +233,19 @@ private:
 
 LineAnswer askWithin(PGconn *c, const char *sql, const QByteArray &parameter, int ms)
 {
-    LineAnswer answer;
     if (!c || PQstatus(c) != CONNECTION_OK)
-        return answer;
+        return {};
     const QDeadlineTimer deadline(std::max(1, ms));
     const char *bound[] = {parameter.constData()};
-    if (PQsetnonblocking(c, 1) != 0
-        || !PQsendQueryParams(c, sql, parameter.isNull() ? 0 : 1, nullptr, bound, nullptr, nullptr, 0))
-        return answer;
-    // Waits until the socket has something to read or the time is up;
-    // false when the time is up or the line failed.
-    const auto waitForMore = [&] {
-        if (deadline.hasExpired())
-            return false;
-        const int left = int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000));
-        return platform::waitReadable(PQsocket(c), left) && PQconsumeInput(c) != 0;
-    };
-    for (int f = PQflush(c); f != 0; f = PQflush(c))
-        if (f < 0 || !waitForMore())
-            return answer;
+    // A question of a few bytes on a line of its own: its send never waits.
+    if (!PQsendQueryParams(c, sql, parameter.isNull() ? 0 : 1, nullptr, bound, nullptr, nullptr, 0))
+        return {};
+    LineAnswer answer;
     bool first = true;
     bool failed = false;
     for (;;) {
-        while (PQisBusy(c))
-            if (!waitForMore())
-                return answer;
+        if (!awaitAnswer(c, int(std::max<qint64>(0, deadline.remainingTime()))))
+            return {};
         PGresult *r = PQgetResult(c);
         if (!r)
             break;
@@ -274,9 +262,9 @@ LineAnswer askWithin(PGconn *c, const char *sql, const QByteArray &parameter, in
         }
         PQclear(r);
     }
-    answer.answered = !first && !failed;
-    if (!answer.answered)
-        answer = LineAnswer();
+    if (first || failed)
+        return {};
+    answer.answered = true;
     return answer;
 }
 
