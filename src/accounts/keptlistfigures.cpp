@@ -40,19 +40,13 @@ std::pair<QString, QVariantList> figuresSql(const KeptListSource &s)
         return QStringLiteral(" and %1.ck_sn=?").arg(alias);
     };
     // Each part's rows: goods, warehouse, count, quantity, amount and, with
-    // the cost, the cost. The totals are usable only while every row's
-    // figures, the cost's too, are whole millionths (ledgerTotalsUsable).
+    // the cost, the cost taken away by a row left out (the totals keep no
+    // signed cost: the rows' costs are summed below).
     QString sql = QStringLiteral("select h.g_sn,h.ck_sn,h.hz_n,h.hz_sl,h.hz_zje%1 from jxc_glhz h where h.hz_n<>0 and "
                                  "h.gl_flag in (%2)")
                       .arg(s.cost ? QStringLiteral(",0 as zcb") : QString(), marks(kinds.size()));
     binds << kinds;
     sql += warehouse(QStringLiteral("h"));
-    if (s.cost) {
-        sql += QStringLiteral(" union all select l.g_sn,l.ck_sn,0,0,0,sum(%1) from jxc_goodslist l where l.gl_flag in (%2)")
-                   .arg(db::millionths(QStringLiteral("l.gl_zcb")), marks(kinds.size()));
-        binds << kinds;
-        sql += warehouse(QStringLiteral("l")) + QStringLiteral(" group by l.g_sn,l.ck_sn");
-    }
     const QString left =
         QStringLiteral(" union all select coalesce(l.g_sn,''),coalesce(l.ck_sn,''),-1,-%1,-%2%3 from jxc_goodslist l "
                        "where l.gl_flag in (%4) and ")
@@ -81,9 +75,47 @@ std::pair<QString, QVariantList> figuresSql(const KeptListSource &s)
     QString out = QStringLiteral("select sum(t.hz_n),sum(t.hz_sl),sum(t.hz_zje),(select count(*) from (select 1 from "
                                  "jxc_ckxx where ck_sn='' limit 1) e)")
         + (s.goodsJoined ? QStringLiteral("+(select count(*) from (select 1 from jxc_goods where g_sn='' limit 1) e)")
-                         : QString())
-        + (s.cost ? QStringLiteral(",sum(t.zcb)") : QString()) + QStringLiteral(" from (") + sql
-        + QStringLiteral(") t");
+                         : QString());
+    QVariantList outBinds;
+    if (s.cost) {
+        // The costs of every row of the kinds grouped by goods alone (on
+        // SQLite a walk of the grouping index that holds every column read,
+        // in the goods' order: no table row, no sort), joined to the goods
+        // and class as the list joins its rows; the rows left out taken away
+        // in the union. A goods-and-warehouse grouping would sort every row.
+        // The warehouse join then counts each row once only where every
+        // warehouse the totals name for the kinds (NULL as '') is one
+        // warehouse row the operator may see: the count of those that are
+        // not is the last column, the rows are read otherwise.
+        out += QStringLiteral(",coalesce(sum(t.zcb),0)+coalesce((select sum(x.s) from (select l.g_sn,sum(%1) as s from "
+                              "jxc_goodslist l where l.gl_flag in (%2)")
+                   .arg(db::millionths(QStringLiteral("l.gl_zcb")), marks(kinds.size()));
+        outBinds << kinds;
+        if (oneWarehouse) {
+            out += QStringLiteral(" and l.ck_sn=?");
+            outBinds << s.warehouse;
+        }
+        out += QStringLiteral(" group by l.g_sn) x");
+        if (s.goodsJoined) {
+            out += QStringLiteral(" join jxc_goods c on c.g_sn=x.g_sn join jxc_goodsclass d on d.gc_sn=c.gc_sn");
+            if (!s.classCode.isEmpty()) {
+                out += QStringLiteral(" where c.gc_sn=?");
+                outBinds << s.classCode;
+            }
+        }
+        out += QStringLiteral("),0),(select count(*) from (select distinct h.ck_sn from jxc_glhz h where h.hz_n<>0 and "
+                              "h.gl_flag in (%1)")
+                   .arg(marks(kinds.size()));
+        outBinds << kinds;
+        if (oneWarehouse) {
+            out += QStringLiteral(" and h.ck_sn=?");
+            outBinds << s.warehouse;
+        }
+        out += QStringLiteral(") k where (select count(*) from jxc_ckxx b where b.ck_sn=k.ck_sn")
+            + docframe::warehouseBinding(QStringLiteral("b"), outBinds) + QStringLiteral(")<>1)");
+    }
+    out += QStringLiteral(" from (") + sql + QStringLiteral(") t");
+    binds = outBinds + binds;
     out += QStringLiteral(" join jxc_ckxx b on b.ck_sn=t.ck_sn");
     if (s.goodsJoined)
         out += QStringLiteral(" join jxc_goods c on c.g_sn=t.g_sn join jxc_goodsclass d on d.gc_sn=c.gc_sn");
@@ -133,7 +165,7 @@ std::optional<KeptListFigures> keptListFigures(const KeptListSource &s)
     const std::optional<double> quantity = fromMillionths(r.value(1));
     const std::optional<double> amount = fromMillionths(r.value(2));
     const std::optional<double> cost = s.cost ? fromMillionths(r.value(4)) : std::optional<double>(0.0);
-    if (!quantity || !amount || !cost)
+    if (!quantity || !amount || !cost || (s.cost && r.value(5).toLongLong() != 0))
         return std::nullopt;
     return KeptListFigures{r.value(0).toLongLong(), *quantity, *amount, *cost};
 }

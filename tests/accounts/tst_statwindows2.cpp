@@ -356,24 +356,39 @@ private slots:
         QTest::addColumn<bool>("keeper");       // an operator bound to warehouse 100002
         QTest::addColumn<bool>("emptyCode");    // a warehouse (and a goods) coded ''
         QTest::addColumn<bool>("oddCost");      // a cost of a tenth of a millionth
+        QTest::addColumn<bool>("strays");       // rows of a NULL, '' or unknown warehouse code
         QTest::addColumn<bool>("fromTotals");
         const QString all = kAllWarehouses;
         for (const char *form : {"TF_Shdzd", "TF_Fhdzd", "TF_Fhcb"}) {
-            QTest::addRow("%s, all", form) << form << all << "" << "" << "" << false << false << false << false << true;
-            if (QByteArray(form) != "TF_Fhcb")
+            // The cost list counts a row's cost once where each warehouse
+            // of the kinds is one the operator sees; the statements take
+            // any warehouse.
+            const bool cost = QByteArray(form) == "TF_Fhcb";
+            QTest::addRow("%s, all", form) << form << all << "" << "" << "" << false << false << false << false << !cost
+                                           << true;
+            if (cost)
+                QTest::addRow("%s, stray warehouses", form)
+                    << form << all << "" << "" << "" << false << false << false << false << true << false;
+            else
                 QTest::addRow("%s, one warehouse", form)
-                    << form << "100002" << "" << "" << "" << false << false << false << false << true;
-            QTest::addRow("%s, bound operator", form) << form << all << "" << "" << "" << false << true << false << false << true;
-            QTest::addRow("%s, partner", form) << form << all << "" << "100003" << "" << false << false << false << false << false;
-            QTest::addRow("%s, keyword", form) << form << all << "" << "" << "G1" << false << false << false << false << false;
-            QTest::addRow("%s, month", form) << form << all << "" << "" << "" << true << false << false << false << false;
+                    << form << "100002" << "" << "" << "" << false << false << false << false << true << true;
+            QTest::addRow("%s, bound operator", form)
+                << form << all << "" << "" << "" << false << true << false << false << !cost << !cost;
+            QTest::addRow("%s, partner", form)
+                << form << all << "" << "100003" << "" << false << false << false << false << !cost << false;
+            QTest::addRow("%s, keyword", form) << form << all << "" << "" << "G1" << false << false << false << false << !cost
+                                               << false;
+            QTest::addRow("%s, month", form) << form << all << "" << "" << "" << true << false << false << false << !cost
+                                             << false;
             QTest::addRow("%s, warehouse coded ''", form)
-                << form << all << "" << "" << "" << false << false << true << false << false;
+                << form << all << "" << "" << "" << false << false << true << false << !cost << false;
         }
-        QTest::addRow("TF_Fhdzd, class") << "TF_Fhdzd" << all << "1001" << "" << "" << false << false << false << false << true;
-        QTest::addRow("TF_Fhcb, class") << "TF_Fhcb" << all << "1001" << "" << "" << false << false << false << false << true;
+        QTest::addRow("TF_Fhdzd, class") << "TF_Fhdzd" << all << "1001" << "" << "" << false << false << false << false
+                                         << true << true;
+        QTest::addRow("TF_Fhcb, class") << "TF_Fhcb" << all << "1001" << "" << "" << false << false << false << false
+                                        << false << true;
         QTest::addRow("TF_Fhcb, cost not in millionths")
-            << "TF_Fhcb" << all << "" << "" << "" << false << false << false << true << false;
+            << "TF_Fhcb" << all << "" << "" << "" << false << false << false << true << false << false;
     }
     void footersFromKeptTotals()
     {
@@ -386,6 +401,7 @@ private slots:
         QFETCH(bool, keeper);
         QFETCH(bool, emptyCode);
         QFETCH(bool, oddCost);
+        QFETCH(bool, strays);
         QFETCH(bool, fromTotals);
         const bool receipt = form == "TF_Shdzd";
         const bool cost = form == "TF_Fhcb";
@@ -401,21 +417,23 @@ private slots:
         }
         // kind, number, date, goods, warehouse, quantity, amount, cost
         const QVariant null;
-        const QList<QVariantList> rows{
+        QList<QVariantList> rows{
             {kind.toUpper(), "EX1", day(2), "G1", "100001", 0.1, 0.7, 0.3},
             {kind, "", day(2), "G1", "100001", 3, 9, 4},
             {other, null, day(2), "G2", "100002", 4, 8, -2.5},
             {kind, "EX2", null, "G1", "100002", 5, 25, 6},
             {kind, "EX3", day(3), "NOSUCH", "100001", 6, 30, 7},
             {kind, "EX4", day(3), null, "100001", 7, 35, 8},
-            {kind, "EX5", day(3), "G1", null, 8, 40, 9},
-            {kind, "EX6", day(3), "G1", "999999", 9, 45, 10},
             {other, "EX7", day(3), "DUP", "100002", 0.2, 0.3, -0.1},
             {kind, "EX8", day(3), "NOCLS", "100001", 1, 1, 1},
-            {kind, "EX9", day(3), "", "", 2, 2, 2},
+            {kind, "EX9", day(3), "", "100001", 2, 2, 2},
             {"zz", "EX10", day(3), "G1", "100001", 11, 11, 11},
             {kind, "EX11", day(3), "G2", "100001", 1, 2, null},
         };
+        if (strays)
+            rows << QVariantList{kind, "EX5", day(3), "G1", null, 8, 40, 9}
+                 << QVariantList{kind, "EX6", day(3), "G1", "999999", 9, 45, 10}
+                 << QVariantList{other, "EX12", day(3), "", "", 2, 2, 2};
         for (const QVariantList &r : rows)
             db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,ghs_sn,"
                                        "gl_sl,gl_zje,gl_zcb) values (?,?,?,?,'品名',?,'仓库','100003',?,?,?)"),
