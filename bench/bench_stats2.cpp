@@ -54,6 +54,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -127,7 +128,11 @@ void generate()
             const double qty = rnd.bounded(1, 6);
             const bool gift = !isReturn && l == 1 && rnd.bounded(10) == 0;
             const double price = gift ? 0 : 12 + rnd.bounded(800) / 100.0;
-            const double amount = qty * price;
+            // To the cent, as a document line stores its amount: a product of
+            // doubles left as it falls (89.80000000000001) is no figure the
+            // program writes, and would leave the ledger's kept totals
+            // inexact (their readers then pass over the rows instead).
+            const double amount = std::round(qty * price * 100) / 100;
             total += amount;
             if (!isReturn)
                 line.add({number, goodsCode(g), price, qty, amount, qty * 10, gift ? QStringLiteral("(赠品)") : QString()});

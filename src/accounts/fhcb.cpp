@@ -54,6 +54,21 @@ AccountSql IssueCost::listSql(const ProfitCriteria &c, bool ordered) const
     return q;
 }
 
+std::optional<KeptListFigures> IssueCost::keptFigures(const ProfitCriteria &c) const
+{
+    if (!c.partnerCode.isEmpty() || !c.key.trimmed().isEmpty())
+        return std::nullopt;
+    KeptListSource s;
+    s.from = c.from;
+    s.to = c.to;
+    s.kinds = issueKinds().all();
+    s.warehouse = kAllWarehouses;
+    s.goodsJoined = true;
+    s.classCode = c.classCode;
+    s.cost = true;
+    return keptListFigures(s);
+}
+
 AccountSql IssueCost::summarySql(const ProfitCriteria &c) const
 {
     AccountSql q;

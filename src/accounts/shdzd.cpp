@@ -5,6 +5,19 @@
 
 namespace jxc::accounts {
 
+namespace {
+
+// A partner's kinds and a department's: sales, customer returns,
+// requisitions and department returns; or purchases, purchase returns,
+// production receipts and reworks.
+PartnerKinds statementKinds(bool delivery)
+{
+    return delivery ? PartnerKinds{{QStringLiteral("xs"), QStringLiteral("xt")}, {QStringLiteral("ly"), QStringLiteral("lt")}}
+                    : PartnerKinds{{QStringLiteral("cj"), QStringLiteral("ct")}, {QStringLiteral("sc"), QStringLiteral("st")}};
+}
+
+} // namespace
+
 QString PartnerStatement::caption() const
 {
     return m_side == Side::Receipt ? QStringLiteral("收货对帐单") : QStringLiteral("发货对帐单");
@@ -47,10 +60,7 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c, bool ordered) c
     q.sql = delivery ? QStringLiteral("select a.*,d.gc_name from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn "
                                       "join jxc_goods c on a.g_sn=c.g_sn join jxc_goodsclass d on c.gc_sn=d.gc_sn ")
                      : QStringLiteral("select a.* from jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn ");
-    const PartnerKinds kinds = delivery ? PartnerKinds{{QStringLiteral("xs"), QStringLiteral("xt")},
-                                                       {QStringLiteral("ly"), QStringLiteral("lt")}}
-                                        : PartnerKinds{{QStringLiteral("cj"), QStringLiteral("ct")},
-                                                       {QStringLiteral("sc"), QStringLiteral("st")}};
+    const PartnerKinds kinds = statementKinds(delivery);
     q.sql += QStringLiteral("where a.gl_djh<>''");
     const bool byScan = periodReadsByScan(c.from, c.to);
     q.sql += newestFirstListPeriod(q, c.from, c.to, pickedKinds(kinds, c.partnerCode), ordered, byScan);
@@ -64,6 +74,21 @@ AccountSql PartnerStatement::listSql(const StatementCriteria &c, bool ordered) c
     q.sql += keyCondition(goodsKeyColumns(), c.key, q.binds);
     q.sql += newestById(q, byScan);
     return q;
+}
+
+std::optional<KeptListFigures> PartnerStatement::keptFigures(const StatementCriteria &c) const
+{
+    if (c.warehouse.isEmpty() || !c.partnerCode.isEmpty() || !c.key.trimmed().isEmpty())
+        return std::nullopt;
+    const bool delivery = m_side == Side::Delivery;
+    KeptListSource s;
+    s.from = c.from;
+    s.to = c.to;
+    s.kinds = statementKinds(delivery).all();
+    s.warehouse = c.warehouse;
+    s.goodsJoined = delivery;
+    s.classCode = delivery ? c.classCode : QString();
+    return keptListFigures(s);
 }
 
 ColumnSet PartnerStatement::columns(const ColumnRights &r) const

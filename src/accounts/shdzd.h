@@ -3,6 +3,7 @@
 // both directions together, with the signs the postings gave them.
 #pragma once
 
+#include "accounts/keptlistfigures.h"
 #include "accounts/shdzdkit.h"
 
 namespace jxc::accounts {
@@ -34,6 +35,11 @@ public:
     // no item. Not `ordered`: a short period's statement is left for its
     // grid to sort (newestFirstListPeriod).
     AccountSql listSql(const StatementCriteria &c, bool ordered = true) const;
+    // The count and the sums of gl_sl and gl_zje of listSql's rows from the
+    // ledger's kept totals (keptListFigures), for a search of every
+    // partner and goods over every dated day of the ledger; none otherwise,
+    // or where the totals do not give them exactly.
+    std::optional<KeptListFigures> keptFigures(const StatementCriteria &c) const;
     // The visible columns in order, for the operator's rights.
     ColumnSet columns(const ColumnRights &r = ColumnRights::current()) const;
     bool canPrint() const;

@@ -134,6 +134,22 @@ report::Report PartnerStatementWindow::listReport(const StatCriteria &c) const
     return m_statement.print(s);
 }
 
+std::function<GridModel::KnownFigures()> PartnerStatementWindow::knownFigures(const StatCriteria &c) const
+{
+    StatementCriteria s = statementCriteria(c);
+    if (m_classes)
+        s.classCode = m_classes->classCode();
+    // Asked at each load (a reload after a cancel reads them anew); the
+    // page is then read alone.
+    return [statement = m_statement, s]() -> GridModel::KnownFigures {
+        const std::optional<KeptListFigures> f = statement.keptFigures(s);
+        if (!f)
+            return std::nullopt;
+        return std::make_pair(f->count, QHash<QString, double>{{QStringLiteral("gl_sl"), f->quantity},
+                                                               {QStringLiteral("gl_zje"), f->amount}});
+    };
+}
+
 void PartnerStatementWindow::formActivate()
 {
     if (m_classes)

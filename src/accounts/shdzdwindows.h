@@ -32,6 +32,7 @@ protected:
     PartnerStatementWindow(PartnerStatement::Side side, QWidget *parent);
     AccountSql listSql(const StatCriteria &c) const override;
     report::Report listReport(const StatCriteria &c) const override;
+    std::function<GridModel::KnownFigures()> knownFigures(const StatCriteria &c) const override;
     void formActivate() override;
     void applyColumnRules() override;
 

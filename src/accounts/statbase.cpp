@@ -145,6 +145,12 @@ bool periodReadsByScan(const QDate &from, const QDate &to)
     return double(a.daysTo(b) + 1) / span >= kScanShare;
 }
 
+bool periodCoversLedger(const QDate &from, const QDate &to)
+{
+    const DateRange range = readLedgerDateRange();
+    return range && from.isValid() && to.isValid() && from <= range->first && to >= range->second;
+}
+
 QString shortPeriodCondition(bool byScan)
 {
     return byScan ? QString() : QStringLiteral(" and ") + db::serialReadCondition(db::conn());

@@ -92,6 +92,11 @@ QString ledgerDateColumn(const QString &alias, bool byScan);
 // Reads the ledger's date range (one seek of each end of the date index),
 // once a search where a SearchLedgerDates lives.
 bool periodReadsByScan(const QDate &from, const QDate &to);
+// True when a period holds every one of the ledger's dated days (from its
+// first date to its last; the same read of the date range): the rows it
+// leaves out are then only those of no date or of one that is not a date.
+// False for an empty ledger.
+bool periodCoversLedger(const QDate &from, const QDate &to);
 // One search's statements over the ledger's dates: while one lives on the
 // thread, the ledger's date range is read at the first periodReadsByScan
 // (of a connection) and every later one of the same search takes that

@@ -247,6 +247,7 @@ void StatWindow::btnSearch2Click()
         return;
     }
     cxGrid1View->setFewRows(q.fewRows);
+    cxGrid1View->model()->setFiguresSource(knownFigures(m_last));
     const db::ListReadScope room(db::conn(), q.fewRows);
     cxGrid1View->setQuery(q.sql, q.binds);
 }

@@ -32,6 +32,7 @@
 #include "accounts/partnerpanel.h"
 #include "accounts/statbase.h"
 #include "ui/datepresets.h"
+#include "ui/gridmodel.h"
 
 #include <QDialog>
 
@@ -100,6 +101,14 @@ protected:
     virtual AccountSql listSql(const StatCriteria &c) const = 0;
     // The printed list of the criteria.
     virtual report::Report listReport(const StatCriteria &c) const = 0;
+    // The footers' figures of the list of the criteria as the window knows
+    // them without reading its rows (GridModel::setFiguresSource), asked
+    // at each load of the grid; none by default (the rows are summed).
+    virtual std::function<GridModel::KnownFigures()> knownFigures(const StatCriteria &c) const
+    {
+        Q_UNUSED(c);
+        return {};
+    }
     // The grid's order of the list (every search restores it); none by default.
     virtual StatListOrder listOrder() const { return {}; }
     // The window's own reset at activation, before the search (combos, classes).

@@ -133,6 +133,21 @@ AccountSql ProfitWindow::listSql(const StatCriteria &c) const
     return {};
 }
 
+std::function<GridModel::KnownFigures()> ProfitWindow::knownFigures(const StatCriteria &c) const
+{
+    // The cost list's; the summary reads its groups (and its footers) itself.
+    if (!m_cost || summaryShown())
+        return {};
+    return [issue = m_issue, p = profitCriteria(c)]() -> GridModel::KnownFigures {
+        const std::optional<KeptListFigures> f = issue.keptFigures(p);
+        if (!f)
+            return std::nullopt;
+        return std::make_pair(f->count, QHash<QString, double>{{QStringLiteral("gl_sl"), f->quantity},
+                                                               {QStringLiteral("gl_zje"), f->amount},
+                                                               {QStringLiteral("zje"), f->cost}});
+    };
+}
+
 report::Report ProfitWindow::listReport(const StatCriteria &c) const
 {
     const ProfitCriteria p = profitCriteria(c);

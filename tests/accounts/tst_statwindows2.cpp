@@ -336,6 +336,189 @@ private slots:
         }
     }
 
+    // The footers of the statements and of the cost issued list, searched
+    // over every dated day, from the ledger's kept totals: the same count
+    // and sums as the rows' own, over rows the totals hold and the list
+    // leaves out (no document number, empty or NULL; undated), kinds in
+    // capitals, rows whose goods, class or warehouse is missing or whose
+    // codes are NULL, a goods code held twice, tenths a double sum would
+    // not give exactly; and the searches the totals cannot answer (a
+    // partner, a keyword, a month, a warehouse coded '', a cost that is not
+    // a whole number of millionths) read from the rows.
+    void footersFromKeptTotals_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QString>("classCode");
+        QTest::addColumn<QString>("partner");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("month");
+        QTest::addColumn<bool>("keeper");       // an operator bound to warehouse 100002
+        QTest::addColumn<bool>("emptyCode");    // a warehouse (and a goods) coded ''
+        QTest::addColumn<bool>("oddCost");      // a cost of a tenth of a millionth
+        QTest::addColumn<bool>("strays");       // rows of a NULL, '' or unknown warehouse code
+        QTest::addColumn<bool>("fromTotals");
+        const QString all = kAllWarehouses;
+        for (const char *form : {"TF_Shdzd", "TF_Fhdzd", "TF_Fhcb"}) {
+            // The cost list counts a row's cost once where each warehouse
+            // of the kinds is one the operator sees; the statements take
+            // any warehouse.
+            const bool cost = QByteArray(form) == "TF_Fhcb";
+            QTest::addRow("%s, all", form) << form << all << "" << "" << "" << false << false << false << false << !cost
+                                           << true;
+            if (cost)
+                QTest::addRow("%s, stray warehouses", form)
+                    << form << all << "" << "" << "" << false << false << false << false << true << false;
+            else
+                QTest::addRow("%s, one warehouse", form)
+                    << form << "100002" << "" << "" << "" << false << false << false << false << true << true;
+            QTest::addRow("%s, bound operator", form)
+                << form << all << "" << "" << "" << false << true << false << false << !cost << !cost;
+            QTest::addRow("%s, partner", form)
+                << form << all << "" << "100003" << "" << false << false << false << false << !cost << false;
+            QTest::addRow("%s, keyword", form) << form << all << "" << "" << "G1" << false << false << false << false << !cost
+                                               << false;
+            QTest::addRow("%s, month", form) << form << all << "" << "" << "" << true << false << false << false << !cost
+                                             << false;
+            QTest::addRow("%s, warehouse coded ''", form)
+                << form << all << "" << "" << "" << false << false << true << false << !cost << false;
+        }
+        QTest::addRow("TF_Fhdzd, class") << "TF_Fhdzd" << all << "1001" << "" << "" << false << false << false << false
+                                         << true << true;
+        QTest::addRow("TF_Fhcb, class") << "TF_Fhcb" << all << "1001" << "" << "" << false << false << false << false
+                                        << false << true;
+        QTest::addRow("TF_Fhcb, cost not in millionths")
+            << "TF_Fhcb" << all << "" << "" << "" << false << false << false << true << false << false;
+    }
+    void footersFromKeptTotals()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, warehouse);
+        QFETCH(QString, classCode);
+        QFETCH(QString, partner);
+        QFETCH(QString, key);
+        QFETCH(bool, month);
+        QFETCH(bool, keeper);
+        QFETCH(bool, emptyCode);
+        QFETCH(bool, oddCost);
+        QFETCH(bool, strays);
+        QFETCH(bool, fromTotals);
+        const bool receipt = form == "TF_Shdzd";
+        const bool cost = form == "TF_Fhcb";
+        const QString kind = receipt ? QStringLiteral("cj") : QStringLiteral("xs");
+        const QString other = receipt ? QStringLiteral("st") : QStringLiteral("lt");
+        db::execSql("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,g_scjj,g_cgpl,g_xspl,"
+                    "g_jy,gc_sn) values ('DUP','重码','DUP','个','甲','',0,0,0,0,0,0,'1000'),('DUP','重码','DUP','个','乙','',0,"
+                    "0,0,0,0,0,'1000'),('NOCLS','无类','NOCLS','个','','',0,0,0,0,0,0,'9999')");
+        if (emptyCode) {
+            db::execSql("insert into jxc_ckxx (ck_sn,ck_name,ck_default) values ('','无码仓库',0)");
+            db::execSql("insert into jxc_goods (g_sn,g_name,g_jm,dw_name,gg_name,color_name,g_kc,g_pjjj,g_scjj,g_cgpl,"
+                        "g_xspl,g_jy,gc_sn) values ('','无码','','个','','',0,0,0,0,0,0,'1000')");
+        }
+        // kind, number, date, goods, warehouse, quantity, amount, cost
+        const QVariant null;
+        QList<QVariantList> rows{
+            {kind.toUpper(), "EX1", day(2), "G1", "100001", 0.1, 0.7, 0.3},
+            {kind, "", day(2), "G1", "100001", 3, 9, 4},
+            {other, null, day(2), "G2", "100002", 4, 8, -2.5},
+            {kind, "EX2", null, "G1", "100002", 5, 25, 6},
+            {kind, "EX3", day(3), "NOSUCH", "100001", 6, 30, 7},
+            {kind, "EX4", day(3), null, "100001", 7, 35, 8},
+            {other, "EX7", day(3), "DUP", "100002", 0.2, 0.3, -0.1},
+            {kind, "EX8", day(3), "NOCLS", "100001", 1, 1, 1},
+            {kind, "EX9", day(3), "", "100001", 2, 2, 2},
+            {"zz", "EX10", day(3), "G1", "100001", 11, 11, 11},
+            {kind, "EX11", day(3), "G2", "100001", 1, 2, null},
+        };
+        if (strays)
+            rows << QVariantList{kind, "EX5", day(3), "G1", null, 8, 40, 9}
+                 << QVariantList{kind, "EX6", day(3), "G1", "999999", 9, 45, 10}
+                 << QVariantList{other, "EX12", day(3), "", "", 2, 2, 2};
+        for (const QVariantList &r : rows)
+            db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,ghs_sn,"
+                                       "gl_sl,gl_zje,gl_zcb) values (?,?,?,?,'品名',?,'仓库','100003',?,?,?)"),
+                        {r.at(0), r.at(1), r.at(2), r.at(3), r.at(4), r.at(5), r.at(6), r.at(7)});
+        // More rows than a page, tenths of each kind, in both warehouses.
+        db::execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<120) "
+                                   "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,ck_sn,ck_name,ghs_sn,gl_sl,"
+                                   "gl_zje,gl_zcb) select case i%2 when 0 then ? else ? end,'N'||i,?,case i%3 when 0 then "
+                                   "'G2' else 'G1' end,'品名',case i%4 when 0 then '100002' else '100001' end,'仓库','100002',"
+                                   "round(i*0.1,2),round(i*0.3,2),round(i*0.2,2) from n"),
+                    {kind, other, day(1)});
+        if (oddCost)
+            db::execSql("update jxc_goodslist set gl_zcb=gl_zcb+0.0000001 where gl_djh='N7'");
+        // One row of a kind none of these lists years before: a month's search
+        // then leaves dated days out.
+        db::execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn) values ('qc','EDGE','2015-01-01','G1',"
+                    "'100001')");
+        if (keeper)
+            accountskit::loginWarehouseKeeper(QStringLiteral("100002"));
+        const QDate today = QDate::currentDate();
+        const QDate from = month ? QDate(today.year(), today.month(), 1) : QDate(2000, 1, 1);
+        const QDate to = month ? today : QDate(9999, 12, 31);
+        std::optional<KeptListFigures> kept;
+        AccountSql q;
+        if (cost) {
+            ProfitCriteria p;
+            p.from = from;
+            p.to = to;
+            p.partnerCode = partner;
+            p.key = key;
+            p.classCode = classCode;
+            kept = IssueCost().keptFigures(p);
+            q = IssueCost().listSql(p);
+        } else {
+            StatementCriteria s;
+            s.from = from;
+            s.to = to;
+            s.partnerCode = partner;
+            s.key = key;
+            s.warehouse = warehouse;
+            s.classCode = classCode;
+            const PartnerStatement statement(receipt ? PartnerStatement::Side::Receipt : PartnerStatement::Side::Delivery);
+            kept = statement.keptFigures(s);
+            q = statement.listSql(s);
+        }
+        QCOMPARE(kept.has_value(), fromTotals && db::footersFromKeptTotals(db::conn()));
+        // The rows' own footers: a grid over the list without the totals.
+        QStringList summed{"gl_sl", "gl_zje"};
+        if (cost)
+            summed << "zje";
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("gl_djh"), QStringLiteral("单据号"))->setFooterCount(QStringLiteral("记录数："));
+        for (const QString &f : summed)
+            grid.addColumn(f, f)->setFooterSum();
+        grid.setQuery(q.sql, q.binds);
+        QVERIFY(grid.model()->totalCount() > 0);
+        const auto text = [](double v) { return QString::number(v, 'g', 17); };
+        if (kept) {
+            QCOMPARE(kept->count, grid.model()->totalCount());
+            const double keptSums[] = {kept->quantity, kept->amount, kept->cost};
+            for (qsizetype i = 0; i < summed.size(); ++i)
+                QCOMPARE(text(keptSums[i]), text(grid.model()->sum(summed.at(i))));
+        }
+        // The window's footers, by whichever way it took them (its searches
+        // of every partner, goods and class).
+        if (!partner.isEmpty() || !key.isEmpty() || !classCode.isEmpty())
+            return;
+        const std::unique_ptr<QDialog> window = statementWindow(form);
+        auto *w = qobject_cast<StatWindow *>(window.get());
+        w->show();
+        // A bound operator's combo holds its warehouse only.
+        if (auto *ck = w->findChild<CodeComboBox *>(QStringLiteral("comCk")); ck && ck->indexOfCode(warehouse) >= 0)
+            ck->setCurrentIndex(ck->indexOfCode(warehouse));
+        accountskit::setPeriod(w, from, to);
+        w->btnSearch2Click();
+        GridModel *m = w->grid()->model();
+        QCOMPARE(m->figuresFromSource(), kept.has_value() && grid.model()->totalCount() > GridModel::kFirstPage);
+        QCOMPARE(m->totalCount(), grid.model()->totalCount());
+        for (const QString &f : summed)
+            QCOMPARE(text(m->sum(f)), text(grid.model()->sum(f)));
+        // The kind filter's footers come from the rows it keeps.
+        w->filterPopUpMenu(1);
+        QVERIFY(!m->figuresFromSource());
+    }
+
     // A summary's page and its footers come from one read of its grouping,
     // for a month as for all time: with more groups than a page, the
     // figures are there with the first page. On a server that read is the
