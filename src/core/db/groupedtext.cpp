@@ -61,4 +61,18 @@ QString exactSumsGrouping(const QSqlDatabase &database, const QString &alias, co
                                                                       orderBy.join(u','));
 }
 
+QString exactTotalOfMany(const QSqlDatabase &database, const QString &value)
+{
+    if (engineOf(database) != Engine::Postgres)
+        return u"jxc_total(%1)"_s.arg(value);
+    const QString v = u"cast(%1 as double precision)"_s.arg(value);
+    // floor(.. + 0.5): a whole number near the millionths (round() is the
+    // books' own decimal rounding on a server); the test that it gives the
+    // value back decides. The sum's argument is read only where its filter
+    // holds, so the bigint cast sees whole millionths below 10^15.
+    const QString whole = u"abs(%1)<1e9 and floor(%1*1000000+0.5)/1000000=%1"_s.arg(v);
+    return u"cast(coalesce(sum(cast(floor(%1*1000000+0.5) as bigint)) filter (where %2)*0.000001,0)+coalesce(sum(cast("
+           u"cast(%1 as text) as numeric)) filter (where not (%2)),0) as double precision)"_s.arg(v, whole);
+}
+
 } // namespace jxc::db

@@ -40,4 +40,16 @@ QString exactSumsGrouping(const QSqlDatabase &database, const QString &alias, co
                           const QStringList &shown, const QList<QPair<QString, QString>> &sums, const QString &source,
                           const QStringList &keys, const QStringList &orders);
 
+// The exact total (jxc_total) of `value` over many rows that form one
+// group (a grid's footers over its whole result). SQLite's jxc_total. A
+// server converts most values without text: a value of whole millionths
+// below 10^9 (what the books store: six decimals) is added as that count
+// of millionths in a bigint sum (its shortest decimal is that count times
+// 10^-6: both have at most 15 digits, and two decimals of 15 digits are
+// never the same double); any other value (more decimals, larger, NaN, an
+// infinity) through its text into numeric, as jxc_total's server spelling
+// adds them all; the two added in numeric and read back to the nearest
+// double once.
+QString exactTotalOfMany(const QSqlDatabase &database, const QString &value);
+
 } // namespace jxc::db
