@@ -76,18 +76,23 @@ AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
     // regard to case), each group showing one of its spellings
     // (db::groupedCaseBlindValue).
     const QSqlDatabase book = db::conn();
-    QString inner = QStringLiteral("select %1 as g_sn,%2 as ghs_sn,jxc_sum(a.gl_zcb) as glzcb,jxc_sum(a.gl_sl) as zsl,"
-                                   "jxc_sum(a.gl_zje) as zje,jxc_sum(a.gl_lr) as zlr from jxc_goodslist a "
-                                   "cross join jxc_ckxx b on a.ck_sn=b.ck_sn where")
-                        .arg(db::groupedCaseBlindValue(book, QStringLiteral("a.g_sn")),
-                             db::groupedCaseBlindValue(book, QStringLiteral("a.ghs_sn")));
+    QString source = QStringLiteral("jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
     const bool byScan = periodReadsByScan(c.from, c.to);
     q.fewRows = !byScan;
-    inner += profitPeriod(c, ledgerDateColumn(QStringLiteral("a"), byScan), q.binds) + shortPeriodCondition(byScan);
-    const QString goods = db::foldedText(book, QStringLiteral("+a.g_sn"));
-    const QString customer = db::foldedText(book, QStringLiteral("a.ghs_sn"));
-    inner += profitConditions(c, q.binds)
-             + QStringLiteral(" group by %1,%2 order by %1 desc,%2 limit -1").arg(goods, customer);
+    source += profitPeriod(c, ledgerDateColumn(QStringLiteral("a"), byScan), q.binds) + shortPeriodCondition(byScan);
+    source += profitConditions(c, q.binds);
+    const QString inner = db::exactSumsGrouping(
+        book, QStringLiteral("a"),
+        {QStringLiteral("g_sn"), QStringLiteral("ghs_sn"), QStringLiteral("gl_zcb"), QStringLiteral("gl_sl"),
+         QStringLiteral("gl_zje"), QStringLiteral("gl_lr")},
+        {db::groupedCaseBlindValue(book, QStringLiteral("a.g_sn")) + QStringLiteral(" as g_sn"),
+         db::groupedCaseBlindValue(book, QStringLiteral("a.ghs_sn")) + QStringLiteral(" as ghs_sn")},
+        {{QStringLiteral("a.gl_zcb"), QStringLiteral("glzcb")},
+         {QStringLiteral("a.gl_sl"), QStringLiteral("zsl")},
+         {QStringLiteral("a.gl_zje"), QStringLiteral("zje")},
+         {QStringLiteral("a.gl_lr"), QStringLiteral("zlr")}},
+        source, {db::foldedText(book, QStringLiteral("+a.g_sn")), db::foldedText(book, QStringLiteral("a.ghs_sn"))},
+        {QStringLiteral("desc"), QString()});
     q.sql = QStringLiteral("select g.g_name,d.gc_name,g.dw_name,g.gg_name,g.color_name,k.kh_name,k.kh_address,s.g_sn,"
                            "s.ghs_sn,s.glzcb,s.zsl,s.zje,s.zlr from (%1) s join jxc_goods g on g.g_sn=s.g_sn "
                            "join jxc_goodsclass d on d.gc_sn=g.gc_sn join jxc_khxx k on k.kh_sn=s.ghs_sn")

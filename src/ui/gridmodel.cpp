@@ -6,6 +6,7 @@
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/exactsum.h"
+#include "core/db/groupedtext.h"
 #include "core/db/progress.h"
 #include "core/db/worktable.h"
 #include "ui/datagrid.h"
@@ -789,8 +790,11 @@ QString GridModel::figuresPageSql(const QStringList &wanted, bool wholeFirst, QV
     // The count and the totals over the whole filtered result, beside each
     // row of the page.
     QStringList parts{QStringLiteral("count(*)")};
-    for (const QString &f : std::as_const(wanted))
-        parts << QStringLiteral("jxc_total(%1)").arg(quoteSqlName(m_fields.at(fieldIndex(f))));
+    for (const QString &f : std::as_const(wanted)) {
+        const QString field = quoteSqlName(m_fields.at(fieldIndex(f)));
+        // Over the stored result: one group of every row.
+        parts << (wholeFirst ? db::exactTotalOfMany(database(), field) : QStringLiteral("jxc_total(%1)").arg(field));
+    }
     if (!wholeFirst) {
         // Window aggregates: the page is cut from the result after they are taken.
         for (QString &p : parts)

@@ -572,12 +572,16 @@ private slots:
         const QString plan = accountskit::serverPlanWithCheapWorkers(sql, binds);
         const QStringList lines = plan.split(QLatin1Char('\n'));
         // The page and one aggregate of the figures, each over the result
-        // stored once; no window storing it again.
+        // stored once; no window storing it again (a window of the
+        // grouping's own, below the stored result, is the select's).
         QVERIFY2(lines.value(0).startsWith("Nested Loop"), qPrintable(plan));
         QVERIFY2(lines.contains("CTE jxc_grid_whole"), qPrintable(plan));
         QVERIFY2(plan.contains(QRegularExpression("->  Limit[^\\n]*\\n->  CTE Scan on jxc_grid_whole")), qPrintable(plan));
         QVERIFY2(plan.contains(QRegularExpression("->  Aggregate[^\\n]*\\n->  CTE Scan on jxc_grid_whole")), qPrintable(plan));
-        QVERIFY2(!plan.contains("WindowAgg"), qPrintable(plan));
+        QVariantList ownBinds = binds;
+        ownBinds.removeLast();  // the page's size
+        const qsizetype ownWindows = accountskit::serverPlanWithCheapWorkers(m->sql(), ownBinds).count("WindowAgg");
+        QCOMPARE(plan.count("WindowAgg"), ownWindows);
         QCOMPARE(plan.count(QRegularExpression("\\bon jxc_goodslist\\b")), 1);
     }
 

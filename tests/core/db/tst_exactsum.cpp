@@ -11,6 +11,7 @@
 
 #include "core/db/db.h"
 #include "core/db/exactsum.h"
+#include "core/db/groupedtext.h"
 #include "core/db/transaction.h"
 
 #include <QRandomGenerator>
@@ -291,6 +292,9 @@ private Q_SLOTS:
             "select jxc_sum(z) from (select x*y as z from %1) p",
             "select jxc_total(\"z\") over () from (select x*y as z from %1) p limit 1",
             "select jxc_sum(s) from (select k, jxc_sum(z) as s from (select k, x*y as z from %1) p group by k) g",
+            // A grid's figures over its stored result (a server adds the
+            // whole millionths as integers, the others through text).
+            "select " + db::exactTotalOfMany(db::conn(), QStringLiteral("p.z")) + " from (select x*y as z from %1) p",
         };
         for (const QString &sql : statements) {
             for (const char *table : {"t_sum_a", "t_sum_b"}) {
@@ -309,9 +313,15 @@ private Q_SLOTS:
                 }
             }
         }
-        // Per group: each group's figure is its own rows' exact sum.
+        // Per group: each group's figure is its own rows' exact sum, also
+        // where a group is one row (its value, a negative zero as 0).
+        const QString grouping = db::exactSumsGrouping(db::conn(), QStringLiteral("p"), {QStringLiteral("k"), QStringLiteral("z")},
+                                                       {QStringLiteral("min(p.k) as k")}, {{QStringLiteral("p.z"), QStringLiteral("s")}},
+                                                       QStringLiteral("(select k, x*y as z from %1) p"), {QStringLiteral("p.k")},
+                                                       {QString()});
         for (const QString &read : {QStringLiteral("select k, jxc_sum(x*y) from %1 group by k order by k"),
-                                    QStringLiteral("select k, jxc_sum(p.z) from (select k, x*y as z from %1) p group by k order by k")})
+                                    QStringLiteral("select k, jxc_sum(p.z) from (select k, x*y as z from %1) p group by k order by k"),
+                                    grouping})
         for (const char *table : {"t_sum_a", "t_sum_b"}) {
             QSqlQuery q = db::run(read.arg(QLatin1String(table)));
             while (q.next()) {
