@@ -20,8 +20,12 @@ namespace jxc::db {
 
 namespace {
 
-// COPY text sent to the server in pieces of about this size.
-constexpr size_t kCopyChunk = 1 << 20;
+// COPY text sent to the server in pieces of about this size: smaller than
+// what the line's buffers hold, so that the server takes in one piece while
+// the next is made (a piece larger than those buffers keeps the sender
+// waiting until the server has read most of it, and the server then waits
+// for the next: the two take turns instead of working side by side).
+constexpr size_t kCopyChunk = 1 << 16;
 
 QString selectSql(const QString &table, const QStringList &columns)
 {
