@@ -319,14 +319,14 @@ QStringList plainIndexes(const QSqlDatabase &database, PGconn *c, const QString 
     return definitions;
 }
 
-// The names of the enabled triggers of `table` that the program made (none
-// that backs a constraint), when the session's role owns the table (none
-// otherwise).
+// The names of the enabled triggers of `table` that back no constraint (the
+// server's own, a foreign key's, stay as they are), when the session's role
+// owns the table (none otherwise).
 QStringList enabledTriggers(const QSqlDatabase &database, PGconn *c, const QString &table)
 {
     const QString sql = QStringLiteral(
         "select t.tgname from pg_trigger t join pg_class c on c.oid=t.tgrelid where c.oid='%1'::regclass and not "
-        "t.tgisinternal and t.tgenabled<>'D' and pg_has_role(current_user, c.relowner, 'USAGE') order by t.tgname")
+        "t.tgisinternal and t.tgconstraint=0 and t.tgenabled<>'D' and pg_has_role(current_user, c.relowner, 'USAGE') order by t.tgname")
                             .arg(table);
     PGresult *r = PQexec(c, sql.toUtf8().constData());
     QStringList names;
