@@ -3,9 +3,11 @@
 // read-only copy aside, its pages checked, every row written through COPY
 // and read back, every cell compared, the commit), with the time of each
 // note it shows, beside a floor: the same ledger rows sent by a bare COPY
-// into a table of their own on the same server (no check, no read back).
+// into the ledger of a fresh set on the same server, as any write of many
+// rows goes in (its indexes and the trigger that keeps its totals in place;
+// no check, no conversion, no read back).
 //
-// Usage: jxc_bench_copytoserver [ROWS] [--folder DIR]
+// Usage: jxc_bench_copytoserver [ROWS] [--folder DIR] [--old-version]
 // (libpq's variables PGHOST, PGPORT, PGUSER name the server.)
 #include "benchkit.h"
 #include "stockbench.h"
@@ -17,6 +19,7 @@
 #include "core/sets/accountset.h"
 #include "core/sets/schema.h"
 #include "core/sets/serversets.h"
+#include "core/sets/upgrade.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -115,6 +118,13 @@ int main(int argc, char **argv)
     qint64 total = 0;
     {
         QSqlDatabase f = db::openConnection(QStringLiteral("count_file"), file, false);
+        // A set of this desk is at the program's version (its login brought
+        // it there); the generated one was never logged into, and its copy
+        // would run every dated step of the upgrade, rebuilding the file's
+        // ledger totals among them, before the first row goes to the server.
+        // --old-version leaves it so.
+        if (!args.contains(QStringLiteral("--old-version")))
+            schema::upgradeSchema(f);
         for (const QString &table : schema::allTableNames())
             total += db::getSqlValue(f, QStringLiteral("select count(*) from ") + table).toLongLong();
     }

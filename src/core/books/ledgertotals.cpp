@@ -2,6 +2,7 @@
 
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/worktable.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -118,8 +119,11 @@ void fillLedgerTotalsTally(QSqlDatabase database)
 
 void rebuildLedgerTotals(QSqlDatabase database)
 {
-    for (const QString &sql : db::keptTotalsRebuild(database, ledgerTotalsDesign()))
-        db::run(database, sql);
+    {
+        const db::WholeLedgerGroupingScope room(database);
+        for (const QString &sql : db::keptTotalsRebuild(database, ledgerTotalsDesign()))
+            db::run(database, sql);
+    }
     fillLedgerTotalsTally(database);
     if (!db::onServer(database)) {
         const QMutexLocker lock(&g_distrustedLock);

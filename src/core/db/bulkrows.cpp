@@ -20,8 +20,12 @@ namespace jxc::db {
 
 namespace {
 
-// COPY text sent to the server in pieces of about this size.
-constexpr size_t kCopyChunk = 1 << 20;
+// COPY text sent to the server in pieces of about this size: smaller than
+// what the line's buffers hold, so that the server takes in one piece while
+// the next is made (a piece larger than those buffers keeps the sender
+// waiting until the server has read most of it, and the server then waits
+// for the next: the two take turns instead of working side by side).
+constexpr size_t kCopyChunk = 1 << 16;
 
 QString selectSql(const QString &table, const QStringList &columns)
 {
@@ -315,6 +319,28 @@ QStringList plainIndexes(const QSqlDatabase &database, PGconn *c, const QString 
     return definitions;
 }
 
+// The names of the enabled triggers of `table` that back no constraint (the
+// server's own, a foreign key's, stay as they are), when the session's role
+// owns the table (none otherwise).
+QStringList enabledTriggers(const QSqlDatabase &database, PGconn *c, const QString &table)
+{
+    const QString sql = QStringLiteral(
+        "select t.tgname from pg_trigger t join pg_class c on c.oid=t.tgrelid where c.oid='%1'::regclass and not "
+        "t.tgisinternal and t.tgconstraint=0 and t.tgenabled<>'D' and pg_has_role(current_user, c.relowner, 'USAGE') order by t.tgname")
+                            .arg(table);
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    QStringList names;
+    if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const QString error = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+        PQclear(r);
+        throw DbError(error, database.databaseName(), sql);
+    }
+    for (int i = 0; i < PQntuples(r); ++i)
+        names << QString::fromUtf8(PQgetvalue(r, i, 0));
+    PQclear(r);
+    return names;
+}
+
 } // namespace
 
 void readRows(const QSqlDatabase &database, const QString &table, const QStringList &columns,
@@ -326,8 +352,8 @@ void readRows(const QSqlDatabase &database, const QString &table, const QStringL
         readFileRows(database, table, columns, row);
 }
 
-RowWriter::RowWriter(const QSqlDatabase &target, const QString &table, const QStringList &columns, bool manyRows)
-    : m_target(target), m_columns(int(columns.size())), m_server(isPostgres(target))
+RowWriter::RowWriter(const QSqlDatabase &target, const QString &table, const QStringList &columns, Load load)
+    : m_target(target), m_columns(int(columns.size())), m_server(isPostgres(target)), m_table(table)
 {
     const QString names = columns.join(QLatin1Char(','));
     if (m_server) {
@@ -340,15 +366,25 @@ RowWriter::RowWriter(const QSqlDatabase &target, const QString &table, const QSt
             failPq(target, c, m_sql);
         }
         m_watch = std::make_unique<detail::LineWatch>(c);
-        if (manyRows) {
+        if (load != Load::Rows) {
             // Many rows go into a table faster without its indexes, which
             // are then built once from the rows (the transaction brings
-            // them back as they were when it rolls back).
+            // them back as they were when it rolls back). Triggers whose
+            // work the caller does once after the rows would do it for
+            // every statement's rows (a trigger's transition table holds
+            // every row the COPY wrote, and its statement then goes over
+            // them all).
             try {
                 const QStringList indexes = plainIndexes(target, c, table);
                 for (qsizetype i = 0; i + 1 < indexes.size(); i += 2) {
                     pqRun(target, c, QStringLiteral("DROP INDEX \"%1\"").arg(indexes.at(i + 1)));
                     m_indexes << indexes.at(i);
+                }
+                if (load == Load::ManyRowsKeptByCaller) {
+                    for (const QString &trigger : enabledTriggers(target, c, table)) {
+                        pqRun(target, c, QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER \"%2\"").arg(table, trigger));
+                        m_triggers << trigger;
+                    }
                 }
                 pqRun(target, c, QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'"));
             } catch (...) {
@@ -477,6 +513,8 @@ void RowWriter::finish()
         error = answer;
     if (error.isEmpty()) {
         try {
+            for (const QString &trigger : std::as_const(m_triggers))
+                pqRun(m_target, c, QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER \"%2\"").arg(m_table, trigger));
             for (const QString &index : std::as_const(m_indexes))
                 pqRun(m_target, c, index);
         } catch (const DbError &e) {

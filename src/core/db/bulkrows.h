@@ -43,19 +43,32 @@ namespace detail {
 class LineWatch;
 }
 
+// How a RowWriter loads a table on a server whose session owns it (a
+// session that does not writes its rows as Rows).
+enum class Load : unsigned char {
+    // As any write: the table's indexes and triggers as they are.
+    Rows,
+    // The indexes that back no constraint dropped before the rows go in and
+    // built again by finish().
+    ManyRows,
+    // ManyRows, and the table's enabled triggers off while the rows go in,
+    // on again in finish(): for a caller that builds again, in the same
+    // transaction, all that those triggers keep.
+    ManyRowsKeptByCaller,
+};
+
 // Writes rows into `table` (`columns`, in this order): on a file through one
 // prepared insert on the connection's own handle, on a server through COPY
 // FROM STDIN (a table of many rows with its indexes built afterwards). The
-// caller's transaction holds the writes; a writer that is
-// not finished (an exception, the operator's cancel) ends its COPY as
-// failed, so the server rolls the rows back with the transaction. A Real
-// cell must be finite (a server's text of a NaN would be taken).
+// caller's transaction holds the writes, and every change `load` makes to
+// the table (the transaction brings the table back as it was when it rolls
+// back); a writer that is not finished (an exception, the operator's cancel)
+// ends its COPY as failed, so the server rolls the rows back with the
+// transaction. A Real cell must be finite (a server's text of a NaN would be
+// taken).
 class RowWriter {
 public:
-    // `manyRows`: on a server whose session owns the table, its indexes
-    // that back no constraint are dropped before the rows go in and built
-    // again by finish(), inside the caller's transaction.
-    RowWriter(const QSqlDatabase &target, const QString &table, const QStringList &columns, bool manyRows = false);
+    RowWriter(const QSqlDatabase &target, const QString &table, const QStringList &columns, Load load = Load::Rows);
     ~RowWriter();
     RowWriter(const RowWriter &) = delete;
     RowWriter &operator=(const RowWriter &) = delete;
@@ -77,7 +90,9 @@ private:
     void *m_handle = nullptr;     // sqlite3 * or PGconn *
     void *m_statement = nullptr;  // sqlite3_stmt *
     std::string m_buffer;         // COPY text not yet sent
+    QString m_table;
     QStringList m_indexes;        // the definitions of the indexes to build again
+    QStringList m_triggers;       // the triggers to turn on again
     // A server's line watched while the COPY lives (a line gone silent ends it).
     std::unique_ptr<detail::LineWatch> m_watch;
 };

@@ -241,6 +241,21 @@ public:
     }
 };
 
+// For its life, inside a transaction, the grouping of a whole ledger into
+// its kept totals (their rebuild) has room to group in memory: at 10^6
+// ledger rows and the default 4 MB its parallel sorts spilled to disk and
+// took 5.1 s; with `work_mem` 64 MB it groups in a parallel hash in memory
+// (28 MB a worker, 76 MB to finish) in 1.7 s. Transaction-local. Nothing on
+// SQLite.
+class WholeLedgerGroupingScope : public PlannerSettingsScope {
+public:
+    explicit WholeLedgerGroupingScope(const QSqlDatabase &database)
+        : PlannerSettingsScope(database, QList<QPair<QString, QString>>{{QStringLiteral("work_mem"), QStringLiteral("64MB")}},
+                               true)
+    {
+    }
+};
+
 // For its life, a statistics window's read of its list (the first page,
 // and where the rows are few or grouped the count and sums beside it, one
 // statement) runs as planned, uncompiled: a grouping over the whole ledger

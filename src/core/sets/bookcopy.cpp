@@ -251,10 +251,10 @@ qint64 copyBooks(QSqlDatabase source, QSqlDatabase target)
     Transaction tx(target);
     qint64 copied = 0;
     for (const QString &table : tables) {
-        // The ledger's kept totals are the target's own: its triggers add the
-        // copied rows up as they go in, and they are built again from them
-        // below, whatever the source held (a file's totals might not be its
-        // rows').
+        // The ledger's kept totals are the target's own: built from the
+        // copied rows below, whatever the source held (a file's totals might
+        // not be its rows'); a session that cannot turn the ledger's
+        // triggers off has them add the rows up as they go in as well.
         if (table == kLedgerTotalsTable || table == kLedgerTotalsTallyTable) {
             copied += counts.value(table);
             continue;
@@ -270,7 +270,11 @@ qint64 copyBooks(QSqlDatabase source, QSqlDatabase target)
         Digest read;
         qint64 lastId = 0;
         {
-            db::RowWriter writer(target, table, columns.names, counts.value(table) >= kManyRows);
+            // The ledger's triggers keep its totals, built again below.
+            const db::Load load = counts.value(table) < kManyRows ? db::Load::Rows
+                : table == ledgerTotalsDesign().source            ? db::Load::ManyRowsKeptByCaller
+                                                                  : db::Load::ManyRows;
+            db::RowWriter writer(target, table, columns.names, load);
             std::vector<Cell> out(columns.kinds.size());
             db::readRows(source, table, columns.names, columns.kinds, [&](const Cell *cells) {
                 const qint64 id = cells[0].kind == Cell::Integer ? cells[0].integer : 0;

@@ -13,7 +13,7 @@
 namespace jxc {
 
 using accountsets::errorText;
-using accountsets::withServerSet;
+using accountsets::withOwnerSet;
 
 qint64 AccountSetLogic::copyToServer(const AccountSet &local)
 {
@@ -37,7 +37,10 @@ qint64 AccountSetLogic::copyToServer(const AccountSet &local)
         return 0;
     const std::optional<AccountSet> made = m_server->byId(id);
     try {
-        withServerSet(*m_server, *made, [&](QSqlDatabase server) { file->writeInto(server); });
+        // Written by the set's owner, who made it just now (add): the
+        // owner may build the tables' indexes once after their rows and
+        // the ledger's totals once after its rows.
+        withOwnerSet(*m_server, *made, [&](QSqlDatabase server) { file->writeInto(server); });
         m_server->markReady(id);
     } catch (const std::exception &e) {
         // The new set goes again: it holds none of the books.

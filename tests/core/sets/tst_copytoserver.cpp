@@ -13,9 +13,11 @@
 #include "core/base/context.h"
 #include "core/base/prompt.h"
 #include "core/db/bookfolder.h"
+#include "core/db/bulkrows.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/progress.h"
+#include "core/db/transaction.h"
 #include "core/sets/accountset.h"
 #include "core/sets/backup.h"
 #include "core/sets/bookcopy.h"
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -259,6 +262,110 @@ private Q_SLOTS:
         QCOMPARE(rows(backFile), got);
         backFile = QSqlDatabase();
         db::closeConnection(QStringLiteral("back_file"));
+    }
+
+    // The set a copy makes is the set the schema code makes, whatever way
+    // its tables were loaded (a ledger of many rows goes in with its plain
+    // indexes built after the rows and its kept totals built once after
+    // them): the same tables, columns, indexes, constraints, triggers (all
+    // on) and functions as a set made on the server; its kept totals and
+    // their tally those the set's own triggers keep when the same ledger
+    // rows are written into a set made on the server.
+    void aCopiedSetIsWhatTheSchemaMakes_data()
+    {
+        QTest::addColumn<int>("ledgerRows");
+        QTest::newRow("a few ledger rows") << 60;
+        QTest::newRow("a ledger loaded in bulk") << 20000;
+    }
+    void aCopiedSetIsWhatTheSchemaMakes()
+    {
+        QFETCH(int, ledgerRows);
+        const QString path = localPath();
+        QVERIFY(QFile::copy(m_clean, path));
+        // Codes that differ only in case (one key of the totals), flags of
+        // either case, no warehouse, quantities of each sign and zero,
+        // amounts that are not whole millionths (inexact totals).
+        crafted::onFile(path, {QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+            "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb) select "
+            "case i%4 when 0 then 'JH' when 1 then 'xs' when 2 then 'XS' else null end,'D'||(i/7),"
+            "'2026-01-'||printf('%02d',1+i%28),case when i%10=0 then 'g'||(i%37) else 'G'||(i%37) end,"
+            "case when i%5=0 then null else 'C'||(i%3) end,(i%9)-4,((i%13)-6)*1.25,"
+            "case when i%11=0 then 0.1234567 else i%17 end from n").arg(ledgerRows)});
+        if (QTest::currentTestFailed())
+            return;
+
+        const qint64 id = copyToServer();
+        QVERIFY2(id > 0, qPrintable(m_prompter->lastText()));
+        ServerSetList list(m_server->address());
+        QCOMPARE(list.open(), db::ServerRefusal::None);
+        const std::optional<AccountSet> copiedSet = list.byId(id);
+        QVERIFY(copiedSet);
+        const qint64 madeId = list.add(QStringLiteral("新帐套"), QString());
+        QVERIFY2(madeId > 0, qPrintable(m_prompter->lastText()));
+        const std::optional<AccountSet> madeSet = list.byId(madeId);
+        QVERIFY(madeSet);
+        QSqlDatabase copied = openSet(*copiedSet, QStringLiteral("copied"));
+        QSqlDatabase made = openSet(*madeSet, QStringLiteral("made"));
+        const auto closeBoth = qScopeGuard([&] {
+            copied = QSqlDatabase();
+            made = QSqlDatabase();
+            db::closeConnection(QStringLiteral("copied"));
+            db::closeConnection(QStringLiteral("made"));
+        });
+
+        // Every object of the set's schema as the catalog gives it.
+        const QStringList catalog{
+            QStringLiteral("select concat_ws(' ',c.relkind,c.relname,pg_get_userbyid(c.relowner),c.relacl,c.reloptions) "
+                           "from pg_class c where c.relnamespace='public'::regnamespace order by 1"),
+            QStringLiteral("select concat_ws(' ',a.attrelid::regclass,a.attname,format_type(a.atttypid,a.atttypmod),"
+                           "a.attnotnull,pg_get_expr(d.adbin,d.adrelid),a.attcollation::regcollation) from pg_attribute a "
+                           "join pg_class c on c.oid=a.attrelid left join pg_attrdef d on d.adrelid=a.attrelid and "
+                           "d.adnum=a.attnum where c.relnamespace='public'::regnamespace and a.attnum>0 and not "
+                           "a.attisdropped order by 1"),
+            QStringLiteral("select concat_ws(' ',pg_get_indexdef(i.indexrelid),i.indisvalid,i.indisready) from pg_index i "
+                           "join pg_class c on c.oid=i.indrelid where c.relnamespace='public'::regnamespace order by 1"),
+            QStringLiteral("select concat_ws(' ',conrelid::regclass,conname,pg_get_constraintdef(oid),convalidated) from "
+                           "pg_constraint where connamespace='public'::regnamespace order by 1"),
+            QStringLiteral("select concat_ws(' ',tgrelid::regclass,tgname,tgenabled,pg_get_triggerdef(oid)) from "
+                           "pg_trigger where not tgisinternal order by 1"),
+            QStringLiteral("select concat_ws(' ',p.oid::regprocedure,md5(p.prosrc)) from pg_proc p where "
+                           "p.pronamespace='public'::regnamespace order by 1"),
+        };
+        const auto rows = [](QSqlDatabase database, const QString &sql) {
+            QStringList out;
+            QSqlQuery q = db::run(database, sql);
+            while (q.next())
+                out << q.value(0).toString();
+            return out;
+        };
+        for (const QString &sql : catalog)
+            QCOMPARE(rows(copied, sql), rows(made, sql));
+
+        // The same ledger rows written into the made set as any write: its
+        // triggers add them up.
+        const QStringList columns = schema::designedColumns(QStringLiteral("jxc_goodslist"));
+        {
+            Transaction tx(made);
+            db::RowWriter writer(made, QStringLiteral("jxc_goodslist"), columns);
+            db::readRows(copied, QStringLiteral("jxc_goodslist"), columns,
+                         std::vector<db::ColumnKind>(size_t(columns.size()), db::ColumnKind::Text),
+                         [&](const db::Cell *cells) { writer.add(cells); });
+            writer.finish();
+            tx.commit();
+        }
+        const QString totals = QStringLiteral(
+            "select concat_ws('|',g_sn,ck_sn,gl_flag,hz_sign,hz_n,hz_sl,hz_zje,hz_azje,hz_azcb,hz_odd) from jxc_glhz "
+            "order by g_sn,ck_sn,gl_flag,hz_sign");
+        const QString tally = QStringLiteral("select concat_ws('|',id,hz_n,hz_odd) from jxc_glhzn");
+        const QStringList keptTotals = rows(copied, totals);
+        QVERIFY(keptTotals.size() > 1);
+        QCOMPARE(keptTotals, rows(made, totals));
+        QCOMPARE(rows(copied, tally), rows(made, tally));
+        // Every ledger row counted; some totals inexact.
+        QCOMPARE(db::getSqlValue(copied, QStringLiteral("select count(*) from jxc_glhzn where hz_n=? and hz_odd>0"),
+                                 {ledgerRows}),
+                 QStringLiteral("1"));
     }
 
     // A value the server's column type would change is refused on every road
