@@ -443,9 +443,10 @@ QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
                                "hz_ckzje double precision default 0, hz_glkc double precision default 0, "
                                "hz_glkczje double precision default 0)")
                     .arg(db::declaredColumnType(db::conn(), QStringLiteral("TEXT COLLATE NOCASE"))));
-        const QVariantList movementBinds = stages[1].binds;
+        // The former movements bind the period's start and end (the
+        // present stage over every goods binds its ranges too).
         stages = {accounts::SqlText{QStringLiteral("delete from temp.jxchz_work"), {}},
-                  accounts::SqlText{formerMovementsSql(c), movementBinds}};
+                  accounts::SqlText{formerMovementsSql(c), {periodStartText(c.from), periodEndText(c.to)}}};
         for (const accounts::SqlText &st : formerBalancesSql(c))
             stages << st;
     }
