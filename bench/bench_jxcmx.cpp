@@ -325,8 +325,8 @@ QList<Figure> measureSummary(int repeat)
                         ReadSnapshot snapshot;
                         {
                             const db::WorkRowsScope settings(db::conn());
-                            for (const accounts::SqlText &st : logic.stageStatements(c))
-                                line += QStringLiteral(" %1").arg(elapsed([&] { db::execSql(st.sql, st.binds); }), 0, 'f', 1);
+                            for (const accounts::JxchzStage &st : logic.stageStatements(c))
+                                line += QStringLiteral(" %1").arg(elapsed([&] { logic.runStage(st); }), 0, 'f', 1);
                         }
                         snapshot.end();
                     }
@@ -433,7 +433,7 @@ QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
 {
     const accounts::JxchzLogic logic;
     const accounts::SqlText result = logic.summarize(c);  // creates the work table; rerun below
-    QList<accounts::SqlText> stages = logic.stageStatements(c);
+    QList<accounts::JxchzStage> stages = logic.stageStatements(c);
     if (former) {
         // The former stages' work rows (which the present stages write on
         // an engine that keeps the sums in the code's order no more).
@@ -443,11 +443,15 @@ QList<QVariantList> summaryRows(const accounts::JxchzCriteria &c, bool former)
                                "hz_ckzje double precision default 0, hz_glkc double precision default 0, "
                                "hz_glkczje double precision default 0)")
                     .arg(db::declaredColumnType(db::conn(), QStringLiteral("TEXT COLLATE NOCASE"))));
-        stages = QList<accounts::SqlText>{{QStringLiteral("delete from temp.jxchz_work"), {}}, {formerMovementsSql(c), stages[1].binds}}
-            + formerBalancesSql(c);
+        // The former movements bind the period's start and end (the
+        // present stage over every goods binds its ranges too).
+        stages = {accounts::SqlText{QStringLiteral("delete from temp.jxchz_work"), {}},
+                  accounts::SqlText{formerMovementsSql(c), {periodStartText(c.from), periodEndText(c.to)}}};
+        for (const accounts::SqlText &st : formerBalancesSql(c))
+            stages << st;
     }
-    for (const accounts::SqlText &st : stages)
-        db::execSql(st.sql, st.binds);
+    for (const accounts::JxchzStage &st : stages)
+        logic.runStage(st);
     QList<QVariantList> rows;
     // The former select grouped and sorted the work rows itself.
     const QString formerResult = QStringLiteral(

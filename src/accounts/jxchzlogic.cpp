@@ -19,6 +19,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <optional>
+
 namespace jxc::accounts {
 
 namespace {
@@ -92,11 +94,14 @@ FigureColumns ledgerColumns(const QString &kind)
 // in lower case, hz_sign, hz_n, hz_sl, hz_zje, hz_azje, hz_azcb, all but the
 // sign in millionths or rows): the sum of a figure over the rows of a key
 // is a sum the totals hold, since the sign of the quantity is part of the
-// key.
+// key. The placeholder's code is digits only, which no case folds: its test
+// compares the code as plain text, which a server does without folding both
+// sides as its case-blind column does (five tests a total row: 90 ms of the
+// server's 450 over 125,000 totals).
 FigureColumns totalsColumns()
 {
     return {QStringLiteral("t.gl_flag"),
-            QStringLiteral("t.g_sn='00000000'"),
+            QStringLiteral("cast(t.g_sn as text)='00000000'"),
             QString(),
             QStringLiteral("t.hz_sl"),
             QStringLiteral("t.hz_zje"),
@@ -258,9 +263,9 @@ QString keyedSumTable(const QSqlDatabase &database)
 JxchzLogic::JxchzLogic(QSqlDatabase database) : m_db(database) {}
 JxchzLogic::JxchzLogic() : m_db(db::conn()) {}
 
-QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
+QList<JxchzStage> JxchzLogic::stageStatements(const JxchzCriteria &c) const
 {
-    QList<SqlText> out;
+    QList<JxchzStage> out;
     const QString key = c.key.trimmed();
     const QString ck = c.warehouse();
     const QString start = periodStartText(c.from);
@@ -314,9 +319,9 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                              "on conflict (g_sn) do update set %3")
                   .arg(targets.join(QLatin1Char(',')), values.join(QLatin1Char(',')), sets.join(QLatin1Char(',')));
     };
-    const QList<SqlText> sumStages = keyed ? QList<SqlText>() : QList<SqlText>{
-        {QStringLiteral("delete from temp.jxchz_sum"), {}},
-        {QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select g_sn,"
+    const QList<JxchzStage> sumStages = keyed ? QList<JxchzStage>() : QList<JxchzStage>{
+        SqlText{QStringLiteral("delete from temp.jxchz_sum"), {}},
+        SqlText{QStringLiteral("insert into temp.jxchz_sum (g_sn,gl_kc,gl_kczje,rksl,rkzje,cksl,ckzje,glkc,glkczje) select g_sn,"
                         "round(sum(hz_kc),6),round(sum(hz_kczje),6),round(sum(hz_rksl),6),round(sum(hz_rkzje),6),"
                         "round(sum(hz_cksl),6),round(sum(hz_ckzje),6),round(sum(hz_glkc),6),round(sum(hz_glkczje),6) "
                         "from temp.jxchz_work group by g_sn order by ")
@@ -331,51 +336,101 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // rows give. Only where the totals stand for the ledger (books::
     // ledgerTotalsUsable); else one pass over the period's rows, below.
     const bool totals = ledgerTotalsUsable(m_db);
+    // Where the engine reads a select's ranges side by side (a server, db::
+    // keyRangeBounds) and the sums are work rows written by a select of
+    // their own (not keyed), the ranges of the goods codes (from, before;
+    // NULL: open) that a stage over every goods reads apart, each range's
+    // goods summed in it; else none. Read once, when first asked.
+    std::optional<QList<QVariantList>> rangesRead;
+    auto goodsRanges = [&]() -> QList<QVariantList> {
+        if (!rangesRead) {
+            rangesRead.emplace();
+            const QVariantList bounds = keyed ? QVariantList()
+                                              : db::keyRangeBounds(m_db, QStringLiteral("jxc_goods"), QStringLiteral("g_sn"),
+                                                                   db::ParallelRangesScope::kRanges);
+            for (qsizetype i = 0; !bounds.isEmpty() && i <= bounds.size(); ++i)
+                rangesRead->append(QVariantList{i > 0 ? bounds.at(i - 1) : QVariant(), i < bounds.size() ? bounds.at(i) : QVariant()});
+        }
+        return *rangesRead;
+    };
     if (wide && totals) {
         const QString kind = db::foldedText(m_db, QStringLiteral("l.gl_flag"));
-        QVariantList binds;
-        // Every total row is read: a kind the stage does not count gives 0
-        // to every figure and to the count (the CASE's else), so its goods
-        // is not listed for it and its whole-number sums stay as they are;
-        // no list of kinds to look each row's kind up in.
-        QString kept = QStringLiteral(
-            "select h.g_sn,h.gl_flag,h.hz_sign,h.hz_n,h.hz_sl,h.hz_zje,h.hz_azje,h.hz_azcb from jxc_glhz h where h.g_sn<>''");
-        if (!ck.isEmpty()) {
-            kept += QStringLiteral(" and h.ck_sn=?");
-            binds << ck;
+        // The select of the goods codes in `range` (from, before; NULL:
+        // open; none: every code).
+        auto movements = [&](const QVariantList &range, QVariantList &binds) {
+            auto within = [&](const QString &code) {
+                QString condition;
+                if (range.size() == 2 && !range.at(0).isNull()) {
+                    condition += QStringLiteral(" and %1>=?").arg(code);
+                    binds << range.at(0);
+                }
+                if (range.size() == 2 && !range.at(1).isNull()) {
+                    condition += QStringLiteral(" and %1<?").arg(code);
+                    binds << range.at(1);
+                }
+                return condition;
+            };
+            // Every total row is read: a kind the stage does not count gives 0
+            // to every figure and to the count (the CASE's else), so its goods
+            // is not listed for it and its whole-number sums stay as they are;
+            // no list of kinds to look each row's kind up in.
+            QString kept = QStringLiteral(
+                "select h.g_sn,h.gl_flag,h.hz_sign,h.hz_n,h.hz_sl,h.hz_zje,h.hz_azje,h.hz_azcb from jxc_glhz h where h.g_sn<>''");
+            kept += within(QStringLiteral("h.g_sn"));
+            if (!ck.isEmpty()) {
+                kept += QStringLiteral(" and h.ck_sn=?");
+                binds << ck;
+            }
+            if (!key.isEmpty()) {
+                kept += QStringLiteral(" and h.g_sn in (select g.g_sn from jxc_goods g where ")
+                    + keyCondition(QStringLiteral("g"), key, binds) + QStringLiteral(")");
+            }
+            const QString sl = db::millionths(QStringLiteral("l.gl_sl"));
+            const QString zje = db::millionths(QStringLiteral("l.gl_zje"));
+            const QString zcb = db::millionths(QStringLiteral("l.gl_zcb"));
+            QString outside = QStringLiteral(
+                                  "select l.g_sn,lower(%1),case when l.gl_sl>0 then 1 when l.gl_sl<0 then -1 else 0 end,-1,"
+                                  "-%2,-%3,-abs(%3),-abs(%4) from jxc_goodslist l where (l.gl_kdrq<? or l.gl_kdrq>? or "
+                                  "l.gl_kdrq is null) and %1 in (%5) and l.g_sn<>''")
+                                  .arg(kind, sl, zje, zcb, kKinds);
+            binds << start << end;
+            outside += within(QStringLiteral("l.g_sn"));
+            if (!ck.isEmpty()) {
+                outside += QStringLiteral(" and l.ck_sn=?");
+                binds << ck;
+            }
+            if (!key.isEmpty()) {
+                outside += QStringLiteral(" and l.g_sn in (select g.g_sn from jxc_goods g where ")
+                    + keyCondition(QStringLiteral("g"), key, binds) + QStringLiteral(")");
+            }
+            const FigureColumns t = totalsColumns();
+            return QStringLiteral("select g_sn,%1,%2,%3,%4 "
+                                  "from (select t.g_sn,%5 as rksl,%6 as rkzje,%7 as cksl,%8 as ckzje,%9 as counted from (")
+                       .arg(db::fromMillionths(QStringLiteral("sum(rksl)")), db::fromMillionths(QStringLiteral("sum(rkzje)")),
+                            db::fromMillionths(QStringLiteral("sum(cksl)")), db::fromMillionths(QStringLiteral("sum(ckzje)")),
+                            movementFigure(Figure::InQuantity, c.byCost, t), movementFigure(Figure::InAmount, c.byCost, t),
+                            movementFigure(Figure::OutQuantity, c.byCost, t), movementFigure(Figure::OutAmount, c.byCost, t),
+                            movementFigure(Figure::Counted, c.byCost, t))
+                + kept + QStringLiteral(" union all ") + outside + QStringLiteral(") t) m group by g_sn having sum(counted)>0");
+        };
+        const QString columns = QStringLiteral("hz_rksl,hz_rkzje,hz_cksl,hz_ckzje");
+        // Every goods: on an engine that reads ranges side by side, the
+        // totals grouped in ranges of the goods codes (a goods and every
+        // spelling of its code lie in one range), as the closing stage
+        // reads the ledger (closingStage).
+        const QList<QVariantList> ranges = ck.isEmpty() && key.isEmpty() ? goodsRanges() : QList<QVariantList>();
+        if (!ranges.isEmpty()) {
+            QStringList selects;
+            QVariantList binds;
+            for (const QVariantList &range : ranges)
+                selects << movements(range, binds);
+            const QString head = stageWrite(columns, QString());
+            out << JxchzStage(SqlText{head + selects.join(QStringLiteral(" union all ")), binds}, head.size());
+        } else {
+            QVariantList binds;
+            const QString sql = movements({}, binds);
+            out << SqlText{stageWrite(columns, sql), binds};
         }
-        if (!key.isEmpty()) {
-            kept += QStringLiteral(" and h.g_sn in (select g.g_sn from jxc_goods g where ")
-                + keyCondition(QStringLiteral("g"), key, binds) + QStringLiteral(")");
-        }
-        const QString sl = db::millionths(QStringLiteral("l.gl_sl"));
-        const QString zje = db::millionths(QStringLiteral("l.gl_zje"));
-        const QString zcb = db::millionths(QStringLiteral("l.gl_zcb"));
-        QString outside = QStringLiteral(
-                              "select l.g_sn,lower(%1),case when l.gl_sl>0 then 1 when l.gl_sl<0 then -1 else 0 end,-1,"
-                              "-%2,-%3,-abs(%3),-abs(%4) from jxc_goodslist l where (l.gl_kdrq<? or l.gl_kdrq>? or "
-                              "l.gl_kdrq is null) and %1 in (%5) and l.g_sn<>''")
-                              .arg(kind, sl, zje, zcb, kKinds);
-        binds << start << end;
-        if (!ck.isEmpty()) {
-            outside += QStringLiteral(" and l.ck_sn=?");
-            binds << ck;
-        }
-        if (!key.isEmpty()) {
-            outside += QStringLiteral(" and l.g_sn in (select g.g_sn from jxc_goods g where ")
-                + keyCondition(QStringLiteral("g"), key, binds) + QStringLiteral(")");
-        }
-        const FigureColumns t = totalsColumns();
-        const QString sql = QStringLiteral(
-                                "select g_sn,%1,%2,%3,%4 "
-                                "from (select t.g_sn,%5 as rksl,%6 as rkzje,%7 as cksl,%8 as ckzje,%9 as counted from (")
-                                .arg(db::fromMillionths(QStringLiteral("sum(rksl)")), db::fromMillionths(QStringLiteral("sum(rkzje)")),
-                                     db::fromMillionths(QStringLiteral("sum(cksl)")), db::fromMillionths(QStringLiteral("sum(ckzje)")),
-                                     movementFigure(Figure::InQuantity, c.byCost, t), movementFigure(Figure::InAmount, c.byCost, t),
-                                     movementFigure(Figure::OutQuantity, c.byCost, t), movementFigure(Figure::OutAmount, c.byCost, t),
-                                     movementFigure(Figure::Counted, c.byCost, t))
-            + kept + QStringLiteral(" union all ") + outside + QStringLiteral(") t) m group by g_sn having sum(counted)>0");
-        out << SqlText{stageWrite(QStringLiteral("hz_rksl,hz_rkzje,hz_cksl,hz_ckzje"), sql), binds};
     } else
     // Movements of the period, one pass: each row adds to the in or out
     // figures of its goods. Amounts of sales and customer returns at cost
@@ -442,8 +497,11 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // goods found by the key times the warehouses its ledger rows name
     // (found by walking that index, one seek per warehouse), or times the
     // chosen warehouse: a warehouse deleted since still holds the stock its
-    // rows left there, as the movements count its rows.
-    auto lastRowIds = [&](const QString &bound, bool inclusive, bool onlyWorked, QVariantList &binds) {
+    // rows left there, as the movements count its rows. `range` (from,
+    // before; NULL: open), where given, keeps the pass to the ledger rows
+    // of the goods codes in that range; `passed` says whether it was used.
+    auto lastRowIds = [&](const QString &bound, bool inclusive, bool onlyWorked, QVariantList &binds,
+                          const QVariantList &range = {}, bool *passed = nullptr) {
         QVariantList goodsBinds;
         const QString condition = goodsCondition(onlyWorked, goodsBinds);
         const QString goods = QStringLiteral(" from jxc_goods g where ") + condition;
@@ -454,12 +512,24 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         // goods. A ledger row's goods code spelled in another case than
         // its goods' joins the same goods, as the seeks below find it.
         if (ck.isEmpty() && key.isEmpty() && !onlyWorked) {
+            QString within;
+            QVariantList rangeBinds;
+            if (range.size() == 2 && !range.at(0).isNull()) {
+                within += QStringLiteral(" and x.g_sn>=?");
+                rangeBinds << range.at(0);
+            }
+            if (range.size() == 2 && !range.at(1).isNull()) {
+                within += QStringLiteral(" and x.g_sn<?");
+                rangeBinds << range.at(1);
+            }
             const QString pass = db::lastRowOfEachGroup(
                 m_db, QStringLiteral("jxc_goodslist"), QStringLiteral("x"), {QStringLiteral("g_sn"), QStringLiteral("ck_sn")},
                 {QStringLiteral("gl_kdrq")},
-                QStringLiteral("x.gl_kdrq%1? and x.ck_sn is not null").arg(inclusive ? QStringLiteral("<=") : QStringLiteral("<")));
+                QStringLiteral("x.gl_kdrq%1? and x.ck_sn is not null%2").arg(inclusive ? QStringLiteral("<=") : QStringLiteral("<"), within));
             if (!pass.isEmpty()) {
-                binds << bound << goodsBinds;
+                if (passed)
+                    *passed = true;
+                binds << bound << rangeBinds << goodsBinds;
                 return QStringLiteral("select g.g_sn,p.lid from (") + pass
                     + QStringLiteral(") p join jxc_goods g on g.g_sn=p.g_sn where ") + condition;
             }
@@ -521,6 +591,43 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     };
     const QString onDate = QStringLiteral(
         "(select max(x.id) from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=p.ck_sn and x.gl_kdrq=p.%1)");
+    // The closing stage over every goods and warehouse, rows up to the
+    // period's end, `where` (binds `whereBinds`) on each closing row `l`.
+    // Where the engine reads the last rows by one pass over the ledger's
+    // (g_sn, ck_sn, gl_kdrq, id) index (a server), the pass runs in ranges
+    // of the goods codes side by side (db::keyRangeBounds, one select a
+    // range joined by union all, each range's goods summed in it: a goods
+    // and every spelling of its code lie in one range), its rows read
+    // first and then written (SqlText::selectAt, db::insertRowsRead); each
+    // closing row is looked up by a plain join on its id, which the
+    // ranges' settings (db::ParallelRangesScope) make a lookup by the
+    // primary key and a lateral select would keep out of the workers.
+    auto closingStage = [&](const QString &where, const QVariantList &whereBinds) {
+        const QString columns = QStringLiteral("hz_glkc,hz_glkczje");
+        const QString sums = QStringLiteral("select p.g_sn,jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (");
+        const QList<QVariantList> goods = ck.isEmpty() && key.isEmpty() ? goodsRanges() : QList<QVariantList>();
+        if (!goods.isEmpty()) {
+            QStringList ranges;
+            QVariantList binds;
+            for (const QVariantList &range : goods) {
+                bool passed = false;
+                const QString ids = lastRowIds(end, true, false, binds, range, &passed);
+                if (!passed)
+                    break;
+                ranges << sums + ids + QStringLiteral(") p join jxc_goodslist l on l.id=p.lid") + where
+                        + QStringLiteral(" group by p.g_sn");
+                binds << whereBinds;
+            }
+            if (ranges.size() == goods.size()) {
+                const QString head = stageWrite(columns, QString());
+                return JxchzStage(SqlText{head + ranges.join(QStringLiteral(" union all ")), binds}, head.size());
+            }
+        }
+        QVariantList binds;
+        const QString sql = sums + lastRowIds(end, true, false, binds) + QStringLiteral(") p")
+            + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid")) + where + QStringLiteral(" group by p.g_sn");
+        return JxchzStage(SqlText{stageWrite(columns, sql), binds << whereBinds});
+    };
     if (c.periodOnly) {
         // Closing: the last row of the period of each goods and warehouse
         // that has a row in it. A period of a few months finds those pairs
@@ -546,14 +653,16 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                                  "where y.gl_kdrq>=? and y.gl_kdrq<=? and y.ck_sn%1) m join jxc_goods g on g.g_sn=m.g_sn "
                                  "where %2 order by g.g_sn,m.ck_sn) p")
                       .arg(ck.isEmpty() ? QStringLiteral(" is not null") : QStringLiteral("=?"), goods);
-        } else {
-            close = lastRowIds(end, true, false, closeBinds);
         }
-        out << SqlText{stageWrite(QStringLiteral("hz_glkc,hz_glkczje"),
-                                  QStringLiteral("select p.g_sn,jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (") + close
-                                      + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
-                                      + QStringLiteral(" where l.gl_kdrq>=? group by p.g_sn")),
-                       closeBinds << start};
+        if (wide) {
+            out << closingStage(QStringLiteral(" where l.gl_kdrq>=?"), {start});
+        } else {
+            out << SqlText{stageWrite(QStringLiteral("hz_glkc,hz_glkczje"),
+                                      QStringLiteral("select p.g_sn,jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (") + close
+                                          + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
+                                          + QStringLiteral(" where l.gl_kdrq>=? group by p.g_sn")),
+                           closeBinds << start};
+        }
         // Opening: the last row before the period, of the goods listed by
         // now; after a long period most goods are, and one pass finds
         // their warehouses' last dates. A period from before the ledger's
@@ -603,11 +712,7 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     } else if (!rowsBefore()) {
         // Nothing before the period (all time): the closing rows only, the
         // opening stays 0 (no seek per pair that would find nothing).
-        QVariantList binds;
-        const QString sql = QStringLiteral("select p.g_sn,jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (")
-            + lastRowIds(end, true, false, binds) + QStringLiteral(") p") + ledgerRow(QStringLiteral("l"), QStringLiteral("p.lid"))
-            + QStringLiteral(" group by p.g_sn");
-        out << SqlText{stageWrite(QStringLiteral("hz_glkc,hz_glkczje"), sql), binds};
+        out << closingStage(QString(), {});
     } else {
         // Closing and opening in one pass: the last row up to the period's
         // end, and the last row before the period, which is that same row
@@ -629,6 +734,22 @@ QList<SqlText> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         out << SqlText{stageWrite(QStringLiteral("hz_kc,hz_kczje,hz_glkc,hz_glkczje"), sql), binds};
     }
     return out << sumStages;
+}
+
+void JxchzLogic::runStage(const JxchzStage &stage) const
+{
+    if (stage.selectAt <= 0) {
+        db::execSql(m_db, stage.sql, stage.binds);
+        return;
+    }
+    // "insert into temp.<table> (<columns>) ", then the select.
+    const QString head = stage.sql.left(stage.selectAt);
+    const qsizetype open = head.indexOf(QLatin1Char('('));
+    const qsizetype close = head.indexOf(QLatin1Char(')'), open);
+    const QString table = head.left(open).trimmed().section(QLatin1Char('.'), -1);
+    const QStringList columns = head.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+    const db::ParallelRangesScope settings(m_db);
+    db::insertRowsRead(m_db, table, columns, stage.sql.mid(stage.selectAt), stage.binds);
 }
 
 SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
@@ -700,15 +821,15 @@ SqlText JxchzLogic::summarize(const JxchzCriteria &c) const
     // Over a long period on a large ledger the stages take seconds: they
     // report progress, and 取消 stops them (the work rows are the
     // connection's own and the next search deletes them first).
-    const QList<SqlText> stages = stageStatements(c);
+    const QList<JxchzStage> stages = stageStatements(c);
     ProgressScope scope(kJxchzProgressText, stages.size());
     StageWatch watch;
     {
         const db::WorkRowsScope settings(m_db);
         const db::StatementTicks ticks(m_db, kProgressOps, [&watch] { return stageProgress(watch); });
-        for (const SqlText &s : stages) {
+        for (const JxchzStage &s : stages) {
             try {
-                db::execSql(m_db, s.sql, s.binds);
+                runStage(s);
             } catch (const DbError &) {
                 if (watch.cancelled)
                     throw OperationCancelled();

@@ -38,6 +38,17 @@ using docframe::SqlText;
 // The progress note of the summary's stages.
 inline const QString kJxchzProgressText = QStringLiteral("正在汇总进销存数据……");
 
+// A stage of the summary: a statement, and where selectAt is above 0 a
+// write "insert into temp.<table> (<columns>) " followed from that index by
+// a select whose rows are read first and then written (db::insertRowsRead:
+// a select a server may run in parallel workers, which it never gives an
+// insert's select). Run so by JxchzLogic::runStage(); as a plain statement
+// it writes the same rows.
+struct JxchzStage : SqlText {
+    JxchzStage(SqlText statement, qsizetype at = 0) : SqlText(std::move(statement)), selectAt(at) {}
+    qsizetype selectAt = 0;
+};
+
 struct JxchzCriteria : GoodsFilterCriteria {
     bool byCost = false;       // "按成本价统计"
     bool periodOnly = true;    // "统计本期": only goods that moved in the period
@@ -59,7 +70,10 @@ public:
     report::Report listReport(const JxchzCriteria &c) const;
 
     // The statements summarize() runs, in order (for the plan checks).
-    QList<SqlText> stageStatements(const JxchzCriteria &c) const;
+    QList<JxchzStage> stageStatements(const JxchzCriteria &c) const;
+    // Runs one of them as summarize() does, in its transaction and settings
+    // (a stage whose select is read first, SqlText::selectAt, so).
+    void runStage(const JxchzStage &stage) const;
 
 private:
     SqlText resultSql(const JxchzCriteria &c) const;

@@ -422,11 +422,15 @@ private Q_SLOTS:
         AccountsSet set;
         postMarch();
         // 100002 deleted with its rows kept; a row without warehouse and one
-        // without goods count for no balance.
+        // without goods count for no balance. A row of G2 with its code in
+        // lower case is one of G2's rows in its warehouse (the codes compare
+        // without regard to case), also where a server reads the goods in
+        // ranges of their codes, G2 the first of a range: one pair, one
+        // last row, never a pair of its own.
         db::execSql(QStringLiteral("delete from jxc_ckxx where ck_sn='100002'"));
         db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_kc,gl_kczje) "
                                    "values ('cj','2024-03-06','G3',null,1,1,500,500),('cj','2024-03-06',null,'100001',1,1,"
-                                   "700,700)"));
+                                   "700,700),('cj','2024-03-08','g2','100001',1,3,41,123)"));
         if (manyRowsPerGoods)  // a late row with a high id: the ledger looks long per goods
             db::execSql(QStringLiteral("insert into jxc_goodslist (id,gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_kc,gl_kczje) "
                                        "values (100000000,'pd','2099-06-01','G2','100001',0,0,7,21)"));
@@ -447,15 +451,15 @@ private Q_SLOTS:
             QSqlQuery q = db::run(QStringLiteral("select * from (%1) where n=1").arg(ranked.arg(ck, QStringLiteral("<="))), {end});
             while (q.next())
                 if (!periodOnly || q.value(4).toString() >= start) {
-                    sums[2][q.value(0).toString()] += q.value(2).toDouble();
-                    sums[3][q.value(0).toString()] += q.value(3).toDouble();
+                    sums[2][q.value(0).toString().toUpper()] += q.value(2).toDouble();
+                    sums[3][q.value(0).toString().toUpper()] += q.value(3).toDouble();
                 }
         }
         {
             QSqlQuery q = db::run(QStringLiteral("select * from (%1) where n=1").arg(ranked.arg(ck, QStringLiteral("<"))), {start});
             while (q.next()) {
-                sums[0][q.value(0).toString()] += q.value(2).toDouble();
-                sums[1][q.value(0).toString()] += q.value(3).toDouble();
+                sums[0][q.value(0).toString().toUpper()] += q.value(2).toDouble();
+                sums[1][q.value(0).toString().toUpper()] += q.value(3).toDouble();
             }
         }
         QStringList moved;
@@ -464,7 +468,7 @@ private Q_SLOTS:
                                       .arg(ck),
                                   {start, end});
             while (q.next())
-                moved << q.value(0).toString();
+                moved << q.value(0).toString().toUpper();
         }
         QStringList want;
         QStringList goods = sums[2].keys() + sums[0].keys();

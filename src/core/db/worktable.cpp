@@ -218,6 +218,78 @@ int writeRowsInPieces(StatementCache &cache, const QString &sql, int columns, co
     return changed;
 }
 
+QVariantList keyRangeBounds(const QSqlDatabase &database, const QString &table, const QString &column, int parts)
+{
+    if (engineOf(database) != Engine::Postgres || parts < 2)
+        return {};
+    // A server that gives no parallel workers (max_parallel_workers 0: its
+    // administrator's choice) would run the ranges one after another, slower
+    // than one pass: no ranges then.
+    qint64 rows = 0;
+    {
+        QSqlQuery q = run(database, u"select count(*),current_setting('max_parallel_workers')::int from %1"_s.arg(table));
+        if (!q.next() || q.value(1).toInt() < 1)
+            return {};
+        rows = q.value(0).toLongLong();
+    }
+    if (rows < parts)
+        return {};
+    // Each bound one read of the column's index, skipping to its row.
+    QStringList picks;
+    QVariantList binds;
+    for (int i = 1; i < parts; ++i) {
+        picks << u"(select x.%1 from %2 x where x.%1 is not null order by x.%1 offset ? limit 1)"_s.arg(column, table);
+        binds << rows * i / parts;
+    }
+    QSqlQuery q = run(database, u"select "_s + picks.join(u','), binds);
+    QVariantList bounds;
+    if (q.next()) {
+        for (int i = 0; i < parts - 1; ++i)
+            if (!q.value(i).isNull())
+                bounds << q.value(i);
+    }
+    return bounds;
+}
+
+void insertRowsRead(const QSqlDatabase &database, const QString &table, const QStringList &columns,
+                    const QString &select, const QVariantList &binds)
+{
+    if (engineOf(database) != Engine::Postgres) {
+        run(database, u"insert into %1 (%2) "_s.arg(tempTable(database, table), columns.join(u',')) + select, binds);
+        return;
+    }
+    QSqlQuery q = run(database, select, binds);
+    const int n = int(columns.size());
+    RowWriter writer(database, tempTable(database, table), columns);
+    std::vector<Cell> cells(static_cast<size_t>(n));
+    std::vector<QByteArray> texts(static_cast<size_t>(n));
+    while (q.next()) {
+        for (int c = 0; c < n; ++c) {
+            const QVariant v = storedValue(q.value(c));
+            Cell &cell = cells[size_t(c)];
+            cell = Cell();
+            cell.kind = stagedKind(v);
+            switch (cell.kind) {
+            case Cell::Real:
+                cell.real = v.toDouble();
+                break;
+            case Cell::Integer:
+                cell.integer = v.toLongLong();
+                break;
+            case Cell::Text:
+                texts[size_t(c)] = v.toString().toUtf8();
+                cell.text = texts[size_t(c)].constData();
+                cell.size = texts[size_t(c)].size();
+                break;
+            default:
+                break;
+            }
+        }
+        writer.add(cells.data());
+    }
+    writer.finish();
+}
+
 namespace {
 
 QList<QPair<QString, QString>> pricedOut(const QStringList &names)

@@ -256,6 +256,48 @@ public:
     }
 };
 
+// For its life, inside a transaction, a select over a large table read in
+// ranges of a key (keyRangeBounds: one select a range, joined by union
+// all) runs its ranges side by side, each in a worker of its own (the
+// server's parallel append of the ranges, up to kRanges at a time), and
+// joins by a key nested (each row looked up by its index): a whole
+// ledger's pass that a server runs in one process, its comparisons of
+// case-blind codes most of its time (the last row of each goods and
+// warehouse: 1.3 s in one process, 0.73 s in four at a load of 19), and a
+// plain join to the ledger by id, which in a parallel plan the planner
+// would otherwise meet with a hash of the whole ledger. Such a select
+// writes through insertRowsRead(): an insert's select never runs in
+// workers. Transaction-local. Nothing on SQLite.
+class ParallelRangesScope : public PlannerSettingsScope {
+public:
+    static constexpr int kRanges = 4;
+    explicit ParallelRangesScope(const QSqlDatabase &database)
+        : PlannerSettingsScope(database, {{QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral(">=%1").arg(kRanges)},
+                                          {QStringLiteral("enable_hashjoin"), QStringLiteral("off")},
+                                          {QStringLiteral("enable_mergejoin"), QStringLiteral("off")}},
+                               true)
+    {
+    }
+};
+
+// Values of `column` that cut the rows of `table` into `parts` ranges of
+// about as many rows each (its index read at each range's first row; NULL
+// in no range), ascending: a select over each range (column >= the value
+// before it, < the value after it; the first range has no lower bound, the
+// last no upper one) for ParallelRangesScope. Two equal values make an
+// empty range. Empty on SQLite, which reads a statement in one thread, on
+// a server that gives no parallel workers,
+// and where the table has fewer than `parts` rows.
+QVariantList keyRangeBounds(const QSqlDatabase &database, const QString &table, const QString &column, int parts);
+
+// Writes the rows of `select` (bound `binds`; its columns in the order of
+// `columns`) into the session's temporary table `table`. On a server the
+// select is read first and its rows written by COPY, so that it may run in
+// parallel workers (ParallelRangesScope), which the server never gives an
+// insert's select; on SQLite one insert of the select.
+void insertRowsRead(const QSqlDatabase &database, const QString &table, const QStringList &columns,
+                    const QString &select, const QVariantList &binds);
+
 // For its life, a statistics window's read of its list (the first page,
 // and where the rows are few or grouped the count and sums beside it, one
 // statement) runs as planned, uncompiled: a grouping over the whole ledger
