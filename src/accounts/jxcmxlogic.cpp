@@ -7,6 +7,7 @@
 #include "core/books/ledgertotals.h"
 #include "core/db/db.h"
 #include "core/db/engine.h"
+#include "core/db/keptsums.h"
 #include "docframe/docprint.h"
 #include "report/reportdataset.h"
 #include "ui/datepresets.h"
@@ -340,23 +341,15 @@ std::optional<JxcmxFigures> JxcmxLogic::keptFigures(const JxcmxCriteria &c)
     }
     if (!r.next())
         return std::nullopt;
-    // A sum of millionths reads back exactly below 2^53: as the exact sum
-    // of the rows' figures rounds it.
-    // A server sums whole numbers past any integer's range (its sums are
-    // decimals): the magnitude is looked at before the value is taken as one.
-    constexpr qint64 exact = qint64(1) << 53;
+    // The sums of millionths as the exact sums of the rows' figures give them.
     JxcmxFigures f;
     f.count = r.value(0).toLongLong();
     double *sums[] = {&f.rksl, &f.rkje, &f.cksl, &f.ckje};
     for (int i = 0; i < 4; ++i) {
-        const QVariant v = r.value(i + 1);
-        if (!(std::abs(v.toDouble()) < double(exact)))
+        const std::optional<double> v = db::millionthsSumValue(r.value(i + 1));
+        if (!v)
             return std::nullopt;
-        bool whole = false;
-        const qint64 m = v.toLongLong(&whole);
-        if (!whole || m <= -exact || m >= exact)
-            return std::nullopt;
-        *sums[i] = double(m) / 1000000.0;
+        *sums[i] = *v;
     }
     return f;
 }

@@ -9,7 +9,6 @@
 #include "ui/datepresets.h"
 
 #include <QSqlQuery>
-#include <cmath>
 #include <utility>
 
 namespace jxc::accounts {
@@ -128,23 +127,6 @@ std::pair<QString, QVariantList> figuresSql(const KeptListSource &s)
     return {out, binds};
 }
 
-// A sum of millionths as the exact sum of the rows' figures gives it:
-// exact below 2^53. A server sums whole numbers past any integer's range
-// (its sums are decimals): the magnitude is looked at first.
-std::optional<double> fromMillionths(const QVariant &v)
-{
-    constexpr qint64 exact = qint64(1) << 53;
-    if (v.isNull())
-        return 0.0;
-    if (!(std::abs(v.toDouble()) < double(exact)))
-        return std::nullopt;
-    bool whole = false;
-    const qint64 m = v.toLongLong(&whole);
-    if (!whole || m <= -exact || m >= exact)
-        return std::nullopt;
-    return double(m) / 1000000.0;
-}
-
 } // namespace
 
 std::optional<KeptListFigures> keptListFigures(const KeptListSource &s)
@@ -162,9 +144,9 @@ std::optional<KeptListFigures> keptListFigures(const KeptListSource &s)
     }
     if (!r.next() || r.value(3).toLongLong() != 0)
         return std::nullopt;
-    const std::optional<double> quantity = fromMillionths(r.value(1));
-    const std::optional<double> amount = fromMillionths(r.value(2));
-    const std::optional<double> cost = s.cost ? fromMillionths(r.value(4)) : std::optional<double>(0.0);
+    const std::optional<double> quantity = db::millionthsSumValue(r.value(1));
+    const std::optional<double> amount = db::millionthsSumValue(r.value(2));
+    const std::optional<double> cost = s.cost ? db::millionthsSumValue(r.value(4)) : std::optional<double>(0.0);
     if (!quantity || !amount || !cost || (s.cost && r.value(5).toLongLong() != 0))
         return std::nullopt;
     return KeptListFigures{r.value(0).toLongLong(), *quantity, *amount, *cost};

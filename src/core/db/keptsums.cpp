@@ -2,6 +2,8 @@
 
 #include "core/db/db.h"
 #include "core/db/engine.h"
+
+#include <cmath>
 #include "core/db/serverspelling.h"
 
 #include <QRegularExpression>
@@ -462,5 +464,19 @@ QString notMillionths(const QString &expr)
 }
 
 QString fromMillionths(const QString &expr) { return u"cast(%1 as double precision)/1000000.0"_s.arg(expr); }
+
+std::optional<double> millionthsSumValue(const QVariant &sum)
+{
+    constexpr qint64 exact = qint64(1) << 53;
+    if (sum.isNull())
+        return 0.0;
+    if (!(std::abs(sum.toDouble()) < double(exact)))
+        return std::nullopt;
+    bool whole = false;
+    const qint64 m = sum.toLongLong(&whole);
+    if (!whole || m <= -exact || m >= exact)
+        return std::nullopt;
+    return double(m) / 1000000.0;
+}
 
 } // namespace jxc::db

@@ -19,6 +19,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <optional>
 
 namespace jxc::db {
 
@@ -110,5 +112,11 @@ QString millionths(const QString &expr);
 QString notMillionths(const QString &expr);
 // A sum of millionths as the double nearest to it (exact below 2^53).
 QString fromMillionths(const QString &expr);
+// A sum of millionths read back (a value of millionths() summed) as the
+// exact sum of the rows' figures gives it: none past 2^53 millionths, where
+// a double no longer holds every whole number (a server sums whole numbers
+// past any integer's range: its sums are decimals, so the magnitude is
+// looked at first). NULL (no row) is 0.
+std::optional<double> millionthsSumValue(const QVariant &sum);
 
 } // namespace jxc::db

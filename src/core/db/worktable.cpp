@@ -120,6 +120,31 @@ Cell::Kind stagedKind(const QVariant &v)
     }
 }
 
+// A value as a staged row's cell (stagedKind), as the program stores it
+// (storedValue); its text, with no NUL (which COPY's text cannot carry),
+// kept in `text` for as long as the cell is used.
+void setStagedCell(Cell &cell, QByteArray &text, const QVariant &value)
+{
+    const QVariant v = storedValue(value);
+    cell = Cell();
+    cell.kind = stagedKind(v);
+    switch (cell.kind) {
+    case Cell::Real:
+        cell.real = v.toDouble();
+        break;
+    case Cell::Integer:
+        cell.integer = v.toLongLong();
+        break;
+    case Cell::Text:
+        text = v.toString().remove(QChar(0)).toUtf8();
+        cell.text = text.constData();
+        cell.size = text.size();
+        break;
+    default:
+        break;
+    }
+}
+
 // The server's type of a staged column: the type of its values' literals
 // in a VALUES list (a double's float8, an integer's int8, else text; a
 // column of NULLs only is text, which casts to any type).
@@ -171,27 +196,8 @@ int writeStagedRows(StatementCache &cache, const QString &sql, int columns, cons
         std::vector<Cell> cells(static_cast<size_t>(columns));
         std::vector<QByteArray> texts(static_cast<size_t>(columns));
         for (qsizetype row = 0; row + columns <= binds.size(); row += columns) {
-            for (int c = 0; c < columns; ++c) {
-                const QVariant v = storedValue(binds.at(row + c));
-                Cell &cell = cells[size_t(c)];
-                cell = Cell();
-                cell.kind = stagedKind(v);
-                switch (cell.kind) {
-                case Cell::Real:
-                    cell.real = v.toDouble();
-                    break;
-                case Cell::Integer:
-                    cell.integer = v.toLongLong();
-                    break;
-                case Cell::Text:
-                    texts[size_t(c)] = v.toString().remove(QChar(0)).toUtf8();
-                    cell.text = texts[size_t(c)].constData();
-                    cell.size = texts[size_t(c)].size();
-                    break;
-                default:
-                    break;
-                }
-            }
+            for (int c = 0; c < columns; ++c)
+                setStagedCell(cells[size_t(c)], texts[size_t(c)], binds.at(row + c));
             writer.add(cells.data());
         }
         writer.finish();
@@ -264,27 +270,8 @@ void insertRowsRead(const QSqlDatabase &database, const QString &table, const QS
     std::vector<Cell> cells(static_cast<size_t>(n));
     std::vector<QByteArray> texts(static_cast<size_t>(n));
     while (q.next()) {
-        for (int c = 0; c < n; ++c) {
-            const QVariant v = storedValue(q.value(c));
-            Cell &cell = cells[size_t(c)];
-            cell = Cell();
-            cell.kind = stagedKind(v);
-            switch (cell.kind) {
-            case Cell::Real:
-                cell.real = v.toDouble();
-                break;
-            case Cell::Integer:
-                cell.integer = v.toLongLong();
-                break;
-            case Cell::Text:
-                texts[size_t(c)] = v.toString().toUtf8();
-                cell.text = texts[size_t(c)].constData();
-                cell.size = texts[size_t(c)].size();
-                break;
-            default:
-                break;
-            }
-        }
+        for (int c = 0; c < n; ++c)
+            setStagedCell(cells[size_t(c)], texts[size_t(c)], q.value(c));
         writer.add(cells.data());
     }
     writer.finish();
