@@ -297,26 +297,38 @@ void pqRun(const QSqlDatabase &database, PGconn *c, const QString &sql)
         throw DbError(error, database.databaseName(), sql);
 }
 
-// The definitions of the indexes of `table` that back no constraint, when
-// the session's role owns the table (none otherwise).
-QStringList plainIndexes(const QSqlDatabase &database, PGconn *c, const QString &table)
+// The rows of a catalog question about `table` (bound as its one value),
+// each row's first `columns` texts in turn.
+QStringList catalogTexts(const QSqlDatabase &database, PGconn *c, const QString &sql, const QString &table, int columns)
 {
-    const QString sql = QStringLiteral(
-        "select pg_get_indexdef(i.indexrelid), c.relname from pg_index i join pg_class c on c.oid=i.indexrelid "
-        "join pg_class t on t.oid=i.indrelid where t.oid='%1'::regclass and pg_has_role(current_user, t.relowner, "
-        "'USAGE') and not exists (select 1 from pg_constraint k where k.conindid=i.indexrelid) order by c.relname")
-                            .arg(table);
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    QStringList definitions;
+    const QByteArray name = table.toUtf8();
+    const char *values[] = {name.constData()};
+    PGresult *r = PQexecParams(c, sql.toUtf8().constData(), 1, nullptr, values, nullptr, nullptr, 0);
+    QStringList texts;
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
         const QString error = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
         PQclear(r);
         throw DbError(error, database.databaseName(), sql);
     }
     for (int i = 0; i < PQntuples(r); ++i)
-        definitions << QString::fromUtf8(PQgetvalue(r, i, 0)) << QString::fromUtf8(PQgetvalue(r, i, 1));
+        for (int j = 0; j < columns; ++j)
+            texts << QString::fromUtf8(PQgetvalue(r, i, j));
     PQclear(r);
-    return definitions;
+    return texts;
+}
+
+// The definitions of the indexes of `table` that back no constraint, each
+// followed by its name, when the session's role owns the table (none
+// otherwise).
+QStringList plainIndexes(const QSqlDatabase &database, PGconn *c, const QString &table)
+{
+    return catalogTexts(
+        database, c,
+        QStringLiteral("select pg_get_indexdef(i.indexrelid), c.relname from pg_index i join pg_class c on "
+                       "c.oid=i.indexrelid join pg_class t on t.oid=i.indrelid where t.oid=$1::regclass and "
+                       "pg_has_role(current_user, t.relowner, 'USAGE') and not exists (select 1 from pg_constraint k "
+                       "where k.conindid=i.indexrelid) order by c.relname"),
+        table, 2);
 }
 
 // The names of the enabled triggers of `table` that back no constraint (the
@@ -324,21 +336,12 @@ QStringList plainIndexes(const QSqlDatabase &database, PGconn *c, const QString 
 // owns the table (none otherwise).
 QStringList enabledTriggers(const QSqlDatabase &database, PGconn *c, const QString &table)
 {
-    const QString sql = QStringLiteral(
-        "select t.tgname from pg_trigger t join pg_class c on c.oid=t.tgrelid where c.oid='%1'::regclass and not "
-        "t.tgisinternal and t.tgconstraint=0 and t.tgenabled<>'D' and pg_has_role(current_user, c.relowner, 'USAGE') order by t.tgname")
-                            .arg(table);
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    QStringList names;
-    if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const QString error = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
-        PQclear(r);
-        throw DbError(error, database.databaseName(), sql);
-    }
-    for (int i = 0; i < PQntuples(r); ++i)
-        names << QString::fromUtf8(PQgetvalue(r, i, 0));
-    PQclear(r);
-    return names;
+    return catalogTexts(database, c,
+                        QStringLiteral("select t.tgname from pg_trigger t join pg_class c on c.oid=t.tgrelid where "
+                                       "c.oid=$1::regclass and not t.tgisinternal and t.tgconstraint=0 and "
+                                       "t.tgenabled<>'D' and pg_has_role(current_user, c.relowner, 'USAGE') order by "
+                                       "t.tgname"),
+                        table, 1);
 }
 
 } // namespace
