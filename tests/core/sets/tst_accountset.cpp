@@ -927,7 +927,9 @@ private Q_SLOTS:
             QCOMPARE(int(why), int(db::ServerRefusal::Other));
             QVERIFY(!db::conn().isOpen());
             QVERIFY(!openToDesks(desk("acct_late", set, "jxc/lager/777")));
-            db::closeConnection("acct_late");
+            // Its session leaves the server's list a moment after the close:
+            // the set held alone below must not still see that desk.
+            jxctest::closeOtherDeskConnection("acct_late", holder);
             QSqlDatabase second = db::openServerConnection("acct_second", m_list->setAddress(set));
             const SetAlone again(second);
             QVERIFY(!again.granted());
@@ -940,7 +942,7 @@ private Q_SLOTS:
             // alone does not come back in by reconnecting; it does after.
             const QString pid = db::getSqlValue(db::conn(), "select pg_backend_pid()");
             SetAlone alone(holder);
-            QVERIFY(alone.granted());
+            QVERIFY2(alone.granted(), qPrintable(alone.refusal()));
             db::run(holder, "select pg_terminate_backend(?)", {pid.toLongLong()});
             QVERIFY_THROWS_EXCEPTION(DbError, db::getSqlValue(db::conn(), "select 1"));
             try {
