@@ -186,12 +186,14 @@ void readServerRows(const QSqlDatabase &database, const QString &table, const QS
     const auto stop = qScopeGuard([&] {
         if (ended)
             return;
+        std::shared_future<void> taken;
         if (PGcancel *cancel = PQgetCancel(c))
-            detail::cancelAside(std::shared_ptr<PGcancel>(cancel, PQfreeCancel));
+            taken = detail::cancelAside(std::shared_ptr<PGcancel>(cancel, PQfreeCancel));
         char *line = nullptr;
         while (PQgetCopyData(c, &line, 0) > 0)
             PQfreemem(line);
         drainResults(c);
+        detail::awaitCancelTaken(taken, c);
     });
     const size_t n = columns.size();
     std::vector<Cell> cells(n);

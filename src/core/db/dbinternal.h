@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -139,7 +140,21 @@ private:
 // once: libpq's cancel opens a new line and waits for the server's answer
 // without a limit, which on a line gone silent never comes (the program's
 // thread would hang on it). The request is sent at most once per call.
-void cancelAside(std::shared_ptr<pg_cancel> cancel);
+// The future is ready once the server has taken the request (its answer
+// came, or sending failed); invalid when there was nothing to send.
+std::shared_future<void> cancelAside(std::shared_ptr<pg_cancel> cancel);
+// Called when the statement a cancel was sent for has ended, before
+// `connection` runs anything else: waits until the server has taken the
+// request (up to the desk's deadline; not at all on a connection already
+// lost, whose session is gone). The server signals the statement's process
+// more than once for one request, the last time possibly after the
+// statement ended on the first signal; such a late signal stops whatever
+// statement runs then (a transaction's begin, the next read), which fails
+// as a cancelled statement nobody asked to stop. Once the request is taken
+// every signal has reached the process, while it waited for its next
+// statement, where a cancel does nothing. (libpq's own cancel waits so for
+// the same reason; sent aside it no longer holds the caller.)
+void awaitCancelTaken(const std::shared_future<void> &taken, pg_conn *connection);
 // Waits until the server's answer to the statement sent on `connection`
 // (PQsendQuery...) has come, up to `ms`; true when it has (or the
 // connection failed: the answer is then its error).

@@ -22,6 +22,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -174,9 +176,13 @@ void waitForSetLock(const QSqlDatabase &database, const QStringList &settings)
         // connection is free for the rollback. libpq's cancel waits for the
         // server without a limit: it goes on a thread of its own, and the
         // answer's read is bounded by the line's watch.
+        std::shared_future<void> taken;
         if (PGcancel *cancel = PQgetCancel(c))
-            detail::cancelAside(std::shared_ptr<PGcancel>(cancel, PQfreeCancel));
+            taken = detail::cancelAside(std::shared_ptr<PGcancel>(cancel, PQfreeCancel));
         drainAnswer(c);
+        // The rollback that follows, and the next wait, stay clear of the
+        // request's late signals.
+        detail::awaitCancelTaken(taken, c);
     });
     int tries = 0;
     detail::waitWhileBusy(
@@ -555,20 +561,33 @@ bool detail::takeCancelAsked(const QSqlDatabase &database)
     return g_cancelAsked.remove(database.connectionName());
 }
 
-void detail::cancelAside(std::shared_ptr<PGcancel> cancel)
+std::shared_future<void> detail::cancelAside(std::shared_ptr<PGcancel> cancel)
 {
     if (!cancel)
-        return;
-    std::thread([cancel = std::move(cancel)] {
+        return {};
+    auto taken = std::make_shared<std::promise<void>>();
+    std::shared_future<void> answer = taken->get_future().share();
+    std::thread([cancel = std::move(cancel), taken] {
         char error[256];
         PQcancel(cancel.get(), error, sizeof error);
+        taken->set_value();
     }).detach();
+    return answer;
+}
+
+void detail::awaitCancelTaken(const std::shared_future<void> &taken, PGconn *connection)
+{
+    if (!taken.valid() || !connection || PQstatus(connection) == CONNECTION_BAD)
+        return;
+    taken.wait_for(std::chrono::seconds(deskDeadlineSeconds()));
 }
 
 struct StatementCanceller::Handle {
     sqlite3 *sqlite = nullptr;
     std::shared_ptr<PGcancel> server;
     QString connection;
+    std::mutex mutex;
+    std::shared_future<void> taken;  // the last request sent
 };
 
 StatementCanceller::StatementCanceller(const QSqlDatabase &database) : m_handle(std::make_unique<Handle>())
@@ -586,6 +605,16 @@ StatementCanceller::StatementCanceller(const QSqlDatabase &database) : m_handle(
 
 StatementCanceller::~StatementCanceller() = default;
 
+void StatementCanceller::awaitTaken(const QSqlDatabase &database)
+{
+    std::shared_future<void> taken;
+    {
+        const std::lock_guard<std::mutex> lock(m_handle->mutex);
+        taken = m_handle->taken;
+    }
+    detail::awaitCancelTaken(taken, pgconnOf(database));
+}
+
 bool StatementCanceller::cancel()
 {
     if (m_handle->server) {
@@ -596,7 +625,9 @@ bool StatementCanceller::cancel()
         }
         // Sent aside: the operator's cancel on a line gone silent must not
         // hang the window that asked for it.
-        detail::cancelAside(m_handle->server);
+        std::shared_future<void> taken = detail::cancelAside(m_handle->server);
+        const std::lock_guard<std::mutex> lock(m_handle->mutex);
+        m_handle->taken = std::move(taken);
         return true;
     }
     if (m_handle->sqlite) {

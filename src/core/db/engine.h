@@ -300,6 +300,10 @@ public:
     // be asked (no statement running is not a failure). A server's request is
     // sent from a thread of its own: the call never waits on the line.
     bool cancel();
+    // Once the statement has ended: waits until the server has taken the
+    // request cancel() sent last (dbinternal.h awaitCancelTaken), so that a
+    // late signal of it does not stop the next statement of `database`.
+    void awaitTaken(const QSqlDatabase &database);
 
 private:
     struct Handle;

@@ -127,8 +127,11 @@ void runAside(const QSqlDatabase &database, const std::function<void()> &work, c
     auto awaited = qScopeGuard([&] {
         if (!asked)
             canceller.cancel();
-        std::unique_lock<std::mutex> lock(mutex);
-        ended.wait(lock, [&done] { return done; });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ended.wait(lock, [&done] { return done; });
+        }
+        canceller.awaitTaken(database);
     });
     for (;;) {
         {
@@ -142,6 +145,8 @@ void runAside(const QSqlDatabase &database, const std::function<void()> &work, c
         }
     }
     awaited.dismiss();
+    if (asked)
+        canceller.awaitTaken(database);
     if (error)
         std::rethrow_exception(error);
 }
