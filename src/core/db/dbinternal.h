@@ -155,6 +155,11 @@ std::shared_future<void> cancelAside(std::shared_ptr<pg_cancel> cancel);
 // statement, where a cancel does nothing. (libpq's own cancel waits so for
 // the same reason; sent aside it no longer holds the caller.)
 void awaitCancelTaken(const std::shared_future<void> &taken, pg_conn *connection);
+// A cancel that reaches the server before it has begun the statement is
+// lost there (one that finds the backend waiting for a statement does
+// nothing): while the statement has not ended, the request is sent again
+// this often (ms).
+inline constexpr int kCancelAgainMs = 1000;
 // Waits until the server's answer to the statement sent on `connection`
 // (PQsendQuery...) has come, up to `ms`; true when it has (or the
 // connection failed: the answer is then its error).

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -176,13 +177,19 @@ void waitForSetLock(const QSqlDatabase &database, const QStringList &settings)
         // connection is free for the rollback. libpq's cancel waits for the
         // server without a limit: it goes on a thread of its own, and the
         // answer's read is bounded by the line's watch.
-        std::shared_future<void> taken;
-        if (PGcancel *cancel = PQgetCancel(c))
-            taken = detail::cancelAside(std::shared_ptr<PGcancel>(cancel, PQfreeCancel));
+        // A request that reached the server before it had begun the wait
+        // is lost there (a cancel that finds the backend waiting for a
+        // statement does nothing): it is sent again until the answer comes.
+        std::vector<std::shared_future<void>> taken;
+        do {
+            if (PGcancel *cancel = PQgetCancel(c))
+                taken.push_back(detail::cancelAside(std::shared_ptr<PGcancel>(cancel, PQfreeCancel)));
+        } while (!awaitAnswer(c, detail::kCancelAgainMs));
         drainAnswer(c);
         // The rollback that follows, and the next wait, stay clear of the
-        // request's late signals.
-        detail::awaitCancelTaken(taken, c);
+        // requests' late signals.
+        for (const std::shared_future<void> &request : taken)
+            detail::awaitCancelTaken(request, c);
     });
     int tries = 0;
     detail::waitWhileBusy(
@@ -587,7 +594,7 @@ struct StatementCanceller::Handle {
     std::shared_ptr<PGcancel> server;
     QString connection;
     std::mutex mutex;
-    std::shared_future<void> taken;  // the last request sent
+    std::vector<std::shared_future<void>> taken;  // the requests sent
 };
 
 StatementCanceller::StatementCanceller(const QSqlDatabase &database) : m_handle(std::make_unique<Handle>())
@@ -607,12 +614,17 @@ StatementCanceller::~StatementCanceller() = default;
 
 void StatementCanceller::awaitTaken(const QSqlDatabase &database)
 {
-    std::shared_future<void> taken;
+    std::vector<std::shared_future<void>> taken;
     {
         const std::lock_guard<std::mutex> lock(m_handle->mutex);
-        taken = m_handle->taken;
+        taken.swap(m_handle->taken);
     }
-    detail::awaitCancelTaken(taken, pgconnOf(database));
+    for (const std::shared_future<void> &request : taken)
+        detail::awaitCancelTaken(request, pgconnOf(database));
+    // The statement has ended: a later cancelled statement of the
+    // connection is none of these requests'.
+    const std::lock_guard<std::mutex> lock(g_cancelMutex);
+    g_cancelAsked.remove(m_handle->connection);
 }
 
 bool StatementCanceller::cancel()
@@ -627,7 +639,7 @@ bool StatementCanceller::cancel()
         // hang the window that asked for it.
         std::shared_future<void> taken = detail::cancelAside(m_handle->server);
         const std::lock_guard<std::mutex> lock(m_handle->mutex);
-        m_handle->taken = std::move(taken);
+        m_handle->taken.push_back(std::move(taken));
         return true;
     }
     if (m_handle->sqlite) {

@@ -298,11 +298,13 @@ public:
     StatementCanceller &operator=(const StatementCanceller &) = delete;
     // Asks the engine to stop the running statement; false when it could not
     // be asked (no statement running is not a failure). A server's request is
-    // sent from a thread of its own: the call never waits on the line.
+    // sent from a thread of its own: the call never waits on the line. One
+    // that reached the server before the statement began is lost there:
+    // while the statement has not ended, call again (kCancelAgainMs).
     bool cancel();
-    // Once the statement has ended: waits until the server has taken the
-    // request cancel() sent last (dbinternal.h awaitCancelTaken), so that a
-    // late signal of it does not stop the next statement of `database`.
+    // Once the statement has ended: waits until the server has taken every
+    // request cancel() sent (dbinternal.h awaitCancelTaken), so that a late
+    // signal of one does not stop the next statement of `database`.
     void awaitTaken(const QSqlDatabase &database);
 
 private:

@@ -6,6 +6,7 @@
 #include "core/db/serverconnection.h"
 #include "core/db/serverspelling.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -123,16 +124,22 @@ void runAside(const QSqlDatabase &database, const std::function<void()> &work, c
     });
     bool asked = false;
     // A tick that throws: the statement is stopped and its end awaited
-    // (the work refers to this frame).
+    // (the work refers to this frame), the stop asked again while it runs.
     auto awaited = qScopeGuard([&] {
-        if (!asked)
-            canceller.cancel();
         {
             std::unique_lock<std::mutex> lock(mutex);
-            ended.wait(lock, [&done] { return done; });
+            for (bool ask = !asked; !done; ask = true) {
+                if (ask) {
+                    lock.unlock();
+                    canceller.cancel();
+                    lock.lock();
+                }
+                ended.wait_for(lock, std::chrono::milliseconds(detail::kCancelAgainMs), [&done] { return done; });
+            }
         }
         canceller.awaitTaken(database);
     });
+    QElapsedTimer sinceAsked;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex);
@@ -142,6 +149,11 @@ void runAside(const QSqlDatabase &database, const std::function<void()> &work, c
         if (!asked && !tick()) {
             asked = true;
             canceller.cancel();
+            sinceAsked.start();
+        } else if (asked && sinceAsked.elapsed() >= detail::kCancelAgainMs) {
+            // The stop came before the server had begun the statement.
+            canceller.cancel();
+            sinceAsked.restart();
         }
     }
     awaited.dismiss();

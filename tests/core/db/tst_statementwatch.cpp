@@ -81,6 +81,43 @@ private Q_SLOTS:
         QCOMPARE(ticks, 5);
     }
 
+    // A statement stopped by its tick ends, and leaves the next statement
+    // alone, also when the stop comes at once and the next statement
+    // follows at once. On a server a stop that reaches it before it has
+    // begun the statement is lost there (the statement would run on), and
+    // one request signals the statement's process twice: a second signal
+    // that came after the statement had ended would stop whatever runs
+    // then (a running statement; one that finds the connection idle does
+    // nothing). Many stops in a row, each followed at once by a statement
+    // that runs a while. (Before, a lost stop ran until the read deadline,
+    // past the test's own time limit.)
+    void aStoppedStatementsCancelStopsNothingAfterIt()
+    {
+        const QSqlDatabase d = here();
+        for (int round = 0; round < 40; ++round) {
+            bool failed = false;
+            try {
+                if (db::watchRunsAside(d)) {
+                    db::runAside(d, [&d] { db::run(d, kEndless); }, [] { return false; });
+                } else {
+                    const db::StatementTicks watch(d, 1000, [] { return false; });
+                    db::run(d, kEndless);
+                }
+            } catch (const DbError &) {
+                failed = true;
+            }
+            QVERIFY(failed);
+            try {
+                QCOMPARE(db::getSqlValue(d, "with recursive c(x) as (select 1 union all select x + 1 from c "
+                                            "where x < ?) select count(*) from c",
+                                         {100000 + round}),
+                         QString::number(100000 + round));
+            } catch (const DbError &e) {
+                QFAIL(qPrintable(QStringLiteral("round %1: the next statement failed: %2").arg(round).arg(e.message())));
+            }
+        }
+    }
+
     // A thread's own objects (Qt keeps one for the regular expressions a
     // thread matches) are destroyed while the thread's own storage is
     // whole. Where the runtime frees that storage first (MinGW's on
