@@ -656,16 +656,9 @@ QList<QStringList> groupingIndexes(const QString &table)
     // table's rows or a sort. And the ledger detail's order (warehouse name,
     // goods, date; the row's id after them in the index): a long period's
     // first page walks it from its start instead of sorting every row.
-    // And every column the gross profit summary reads (goods and customer
-    // codes, kind, date, warehouse and the four figures): a long period is
-    // read from this index, about an eighth of the ledger's pages, instead
-    // of the table's rows; the goods first, so that its entries come to
-    // the grouping's sort nearly in order.
     if (table.compare(u"jxc_goodslist"_s, Qt::CaseInsensitive) == 0)
         return {{u"g_sn"_s, u"ghs_name"_s, u"gl_flag"_s, u"gl_kdrq"_s, u"ck_sn"_s, u"gl_sl"_s, u"gl_zcb"_s},
-                {u"ck_name"_s, u"g_sn"_s, u"gl_kdrq"_s},
-                {u"g_sn"_s, u"ghs_sn"_s, u"gl_flag"_s, u"gl_kdrq"_s, u"ck_sn"_s, u"gl_zcb"_s, u"gl_sl"_s, u"gl_zje"_s,
-                 u"gl_lr"_s}};
+                {u"ck_name"_s, u"g_sn"_s, u"gl_kdrq"_s}};
     return {};
 }
 

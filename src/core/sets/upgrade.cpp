@@ -302,9 +302,6 @@ const QList<Step> &steps()
         // are.
         {"2026-12-16", nullptr, nullptr, true, addLedgerTotalsTally},
         {"2026-12-17", nullptr, nullptr, true, remakeLedgerTotalsFunctions},
-        // The ledger's index of the gross profit summary's columns, where
-        // the engine groups through such indexes (SQLite).
-        {"2026-12-18", nullptr, nullptr, true, [](QSqlDatabase d) { createMissingIndexes(d, u"jxc_goodslist"_s); }},
     };
     return list;
 }

@@ -511,18 +511,6 @@ private Q_SLOTS:
                          {"delete from jxc_goodslist where gl_flag='xs'", {}, ""},
                          {"select g_sn,gl_flag,hz_n,hz_sl from jxc_glhz", {}, "1000001|cj|1|2000000"},
                          {"select hz_n,hz_odd from jxc_glhzn", {}, "1|0"}};
-        // The ledger's index of the gross profit summary's columns: made on
-        // SQLite (a server groups without it), the ledger's rows kept.
-        const bool grouping = db::groupsThroughCoveringIndexes(m_reference->db());
-        const QString profitGrouping = "idx_jxc_goodslist_g_sn_ghs_sn_gl_flag_gl_kdrq_ck_sn_gl_zcb_gl_sl_gl_zje_gl_lr";
-        SqlList withoutProfitGrouping{{ledgerRow, {"xs", "1000001", "100001", -1, -5, -3.125}}};
-        if (grouping)
-            withoutProfitGrouping << Sql{"drop index " + profitGrouping, {}};
-        CheckList profitGroupingChecks{{"select g_sn,gl_flag from jxc_goodslist", {}, "1000001|xs"}};
-        if (grouping)
-            profitGroupingChecks << Check{"select count(*) from sqlite_master where name='" + profitGrouping + "'", {}, "1"};
-        QTest::newRow("2026-12-18 gross profit grouping index")
-            << "2026-12-18" << "2026-12-17" << none << none << withoutProfitGrouping << profitGroupingChecks;
     }
     // An old database: the step (and every later one) runs and adds exactly
     // what the current schema has.
@@ -609,17 +597,14 @@ private Q_SLOTS:
     {
         // The ledger's index for the cost summary's grouping: SQLite's only.
         const QString costGrouping = "idx_jxc_goodslist_g_sn_ghs_name_gl_flag_gl_kdrq_ck_sn_gl_sl_gl_zcb";
-        const QString profitGrouping = "idx_jxc_goodslist_g_sn_ghs_sn_gl_flag_gl_kdrq_ck_sn_gl_zcb_gl_sl_gl_zje_gl_lr";
         QSqlDatabase d = m_set->db();
         const bool grouping = db::groupsThroughCoveringIndexes(d);
         db::execSql(d, "drop index idx_jxc_goodslist_gl_kdrq_gl_flag");
         db::execSql(d, "drop index idx_jxc_ckxx_ck_sn");
         db::execSql(d, "drop index idx_jxc_goods_g_sn_gc_sn_dw_name_gg_name_color_name");
         db::execSql(d, "drop index idx_jxc_goodsclass_gc_sn_gc_name");
-        if (grouping) {
+        if (grouping)
             db::execSql(d, "drop index " + costGrouping);
-            db::execSql(d, "drop index " + profitGrouping);
-        }
         db::execSql(d, "update jxc_xtcs set cs_employdate=?", {QString(schema::kSchemaVersion)});
         schema::upgradeSchema(d);
         const QString indexes = checkRows(d, {"@indexes jxc_goodslist jxc_ckxx jxc_goods jxc_goodsclass", {}, {}});
@@ -628,7 +613,6 @@ private Q_SLOTS:
                                   "idx_jxc_goodsclass_gc_sn_gc_name"})
             QVERIFY2(indexes.split('\n').contains(QString(index)), index);
         QCOMPARE(indexes.split('\n').contains(costGrouping), grouping);
-        QCOMPARE(indexes.split('\n').contains(profitGrouping), grouping);
         QCOMPARE(shape(d), shape(m_reference->db()));
     }
 
