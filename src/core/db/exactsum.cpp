@@ -387,17 +387,38 @@ double ExactSum::value() const
 
 namespace {
 
+// A group's state. Most groups of a grouping by goods and partner over a
+// long period are one row: their one value is kept as it is (`first`,
+// `pending`) and an ExactSum is made only for a second value, so a group of
+// one row makes no allocation and no decimal. The exact sum of one value is
+// that value (its shortest decimal reads back to it), 0 for -0, NaN or an
+// infinity as it is (oneValueSum).
 struct SumState {
     ExactSum *sum;
+    double first;
+    bool pending;
 };
 
+double oneValueSum(double x) { return x == 0 ? 0.0 : x; }
+
+SumState *sumStateOf(sqlite3_context *context, bool make)
+{
+    return static_cast<SumState *>(sqlite3_aggregate_context(context, make ? int(sizeof(SumState)) : 0));
+}
+
+// The state's ExactSum, made (with the value kept aside added) where `make`.
 ExactSum *stateOf(sqlite3_context *context, bool make)
 {
-    auto *state = static_cast<SumState *>(sqlite3_aggregate_context(context, make ? int(sizeof(SumState)) : 0));
+    SumState *state = sumStateOf(context, make);
     if (!state)
         return nullptr;
-    if (!state->sum && make)
+    if (!state->sum && make) {
         state->sum = new ExactSum;
+        if (state->pending) {
+            state->sum->add(state->first);
+            state->pending = false;
+        }
+    }
     return state->sum;
 }
 
@@ -422,6 +443,16 @@ void sumStep(sqlite3_context *context, int, sqlite3_value **argv)
     double x = 0;
     if (!numberOf(argv[0], x))
         return;
+    SumState *state = sumStateOf(context, true);
+    if (!state) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    if (!state->sum && !state->pending) {
+        state->first = x;
+        state->pending = true;
+        return;
+    }
     if (ExactSum *sum = stateOf(context, true))
         sum->add(x);
     else
@@ -473,10 +504,13 @@ void timesInverse(sqlite3_context *context, int, sqlite3_value **argv)
             sum->subtract(x);
 }
 
-void sumResult(sqlite3_context *context, const ExactSum *sum)
+void sumResult(sqlite3_context *context, const SumState *state)
 {
     const bool zeroWhenNone = sqlite3_user_data(context) != nullptr;
-    if (sum && sum->count() > 0)
+    const ExactSum *sum = state ? state->sum : nullptr;
+    if (state && state->pending)
+        sqlite3_result_double(context, oneValueSum(state->first));
+    else if (sum && sum->count() > 0)
         sqlite3_result_double(context, sum->value());
     else if (zeroWhenNone)
         sqlite3_result_double(context, 0.0);
@@ -484,16 +518,17 @@ void sumResult(sqlite3_context *context, const ExactSum *sum)
         sqlite3_result_null(context);
 }
 
-void sumValue(sqlite3_context *context) { sumResult(context, stateOf(context, false)); }
+void sumValue(sqlite3_context *context) { sumResult(context, sumStateOf(context, false)); }
 
 void sumFinal(sqlite3_context *context)
 {
-    auto *state = static_cast<SumState *>(sqlite3_aggregate_context(context, 0));
-    ExactSum *sum = state ? state->sum : nullptr;
-    sumResult(context, sum);
-    delete sum;
-    if (state)
+    SumState *state = sumStateOf(context, false);
+    sumResult(context, state);
+    if (state) {
+        delete state->sum;
         state->sum = nullptr;
+        state->pending = false;
+    }
 }
 
 } // namespace

@@ -450,12 +450,18 @@ private Q_SLOTS:
                 db::execSql("insert into t_sum_a (id, k, x, y) values (?, 0, ?, 1)", {qint64(i + 1), values[i]});
             tx.commit();
         }
-        QSqlQuery q = db::run("select jxc_sum(x) over (order by id rows between 2 preceding and current row) from t_sum_a "
-                              "order by id");
-        for (size_t i = 0; i < values.size(); ++i) {
-            QVERIFY(q.next());
-            std::vector<double> frame(values.begin() + qsizetype(i >= 2 ? i - 2 : 0), values.begin() + qsizetype(i + 1));
-            QCOMPARE(bits(q.value(0).toDouble()), bits(referenceSum(frame)));
+        // Frames of one row (a value kept aside taken back before a
+        // second came), of two and of three.
+        for (size_t preceding : {0, 1, 2}) {
+            QSqlQuery q = db::run(QString("select jxc_sum(x) over (order by id rows between %1 preceding and current "
+                                          "row) from t_sum_a order by id")
+                                      .arg(preceding));
+            for (size_t i = 0; i < values.size(); ++i) {
+                QVERIFY(q.next());
+                std::vector<double> frame(values.begin() + qsizetype(i >= preceding ? i - preceding : 0),
+                                          values.begin() + qsizetype(i + 1));
+                QCOMPARE(bits(q.value(0).toDouble()), bits(referenceSum(frame)));
+            }
         }
         db::ExactSum sum;
         for (double x : values)
