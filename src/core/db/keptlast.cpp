@@ -1,5 +1,6 @@
 #include "core/db/keptlast.h"
 
+#include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/keptsums.h"
 #include "core/db/serverspelling.h"
@@ -157,6 +158,20 @@ QStringList keptLastTriggerNames(const KeptLastDesign &design)
 }
 
 QStringList keptLastServerTriggerNames(const KeptLastDesign &design) { return keptLastTriggerNames(design).mid(0, 3); }
+
+bool keptLastTriggersPresent(const QSqlDatabase &database, const KeptLastDesign &design)
+{
+    const QStringList names = onServer(database) ? keptLastServerTriggerNames(design) : keptLastTriggerNames(design);
+    QVariantList binds{design.source};
+    for (const QString &name : names)
+        binds << name;
+    const QString marks = QStringList(names.size(), u"?"_s).join(u',');
+    const QString sql = onServer(database)
+        ? u"select count(*) from pg_trigger t join pg_class c on c.oid = t.tgrelid where not t.tgisinternal "
+          "and c.relname = ? and t.tgname in (%1)"_s.arg(marks)
+        : u"select count(*) from sqlite_master where type = 'trigger' and tbl_name = ? and name in (%1)"_s.arg(marks);
+    return getSqlValue(database, sql, binds).toInt() == int(names.size());
+}
 
 QStringList keptLastFileTriggers(const KeptLastDesign &design)
 {

@@ -42,6 +42,8 @@ QStringList keptLastTriggers(const QSqlDatabase &database, const KeptLastDesign 
 // The triggers as a SQLite file holds them, and their names.
 QStringList keptLastFileTriggers(const KeptLastDesign &design);
 QStringList keptLastTriggerNames(const KeptLastDesign &design);
+// True when the source has every one of the engine's triggers (by name).
+bool keptLastTriggersPresent(const QSqlDatabase &database, const KeptLastDesign &design);
 // A server's trigger names, functions and the shapes its catalog shows.
 QStringList keptLastServerTriggerNames(const KeptLastDesign &design);
 QStringList keptLastServerFunctions(const KeptLastDesign &design);

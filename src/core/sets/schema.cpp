@@ -675,8 +675,11 @@ void createTableGlLast(QSqlDatabase database)
 {
     Transaction tx(database);
     rebuildTable(database, kLedgerLastTable, QString());
-    for (const QString &statement : ledgerLastTriggers(database))
-        db::run(database, statement);
+    // A server's ledger keeps its triggers (the desks' role changes no
+    // structure).
+    if (!db::onServer(database) || !db::keptLastTriggersPresent(database, ledgerLastDesign()))
+        for (const QString &statement : ledgerLastTriggers(database))
+            db::run(database, statement);
     rebuildLedgerLastRows(database);
     tx.commit();
 }
