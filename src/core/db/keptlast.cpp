@@ -204,21 +204,25 @@ QStringList keptLastFileTriggers(const KeptLastDesign &design)
 QStringList keptLastServerFunctions(const KeptLastDesign &design)
 {
     const QStringList names = keptLastServerTriggerNames(design);
-    QStringList moved, sets, changed;
+    QStringList place, sets, changed;
+    place << u"r.id"_s;
     for (const QString &c : design.keyColumns)
-        moved << u"cast(n.%1 as text) is distinct from cast(o.%1 as text)"_s.arg(c);
-    moved << u"n.%1 is distinct from o.%1"_s.arg(design.orderColumn);
+        place << u"cast(r.%1 as text)"_s.arg(c);
+    place << u"r.%1"_s.arg(design.orderColumn);
     for (const QString &c : design.figures) {
         sets << u"%1=n.%1"_s.arg(c);
         changed << u"k.%1 is distinct from n.%1"_s.arg(c);
     }
     // An update that moves no row (a recalculation's figures) copies the
-    // figures of the kept rows among its rows; one that moves any row is
-    // taken as the delete of its former rows and the insert of its new ones.
+    // figures of the kept rows among its rows; one that moves any row (a
+    // former row's id, key as spelled or order value not among the new
+    // rows': a set difference, which the planner hashes or sorts whatever
+    // it guesses of the transition tables' sizes) is taken as the delete of
+    // its former rows and the insert of its new ones.
     const QString update =
-        u"IF EXISTS (SELECT 1 FROM old_rows o LEFT JOIN new_rows n ON n.id=o.id WHERE n.id IS NULL OR %1) THEN %2 %3 "
+        u"IF EXISTS (SELECT %1 FROM old_rows r EXCEPT SELECT %1 FROM new_rows r) THEN %2 %3 "
         "ELSE update %4 k set %5 from new_rows n where k.%6=n.id and %7 and (%8); END IF;"_s.arg(
-            moved.join(u" or "_s), serverDropAndRefind(design, u"old_rows"_s), serverOffer(design, u"new_rows"_s),
+            place.join(u','), serverDropAndRefind(design, u"old_rows"_s), serverOffer(design, u"new_rows"_s),
             design.target, sets.join(u','), design.idColumn, sameKey(design, u"k"_s, u"n"_s), changed.join(u" or "_s));
     return {
         serverFunction(names[0], serverOffer(design, u"new_rows"_s)),
