@@ -1,4 +1,5 @@
-// The ledger's kept totals (jxc_glhz) against the totals its rows give now:
+// The ledger's kept totals (jxc_glhz) and last rows (jxc_gllast) against
+// those its rows give now:
 // built again from the rows in a transaction that is rolled back, so the
 // books are left as they were.
 #pragma once
@@ -39,16 +40,50 @@ inline QStringList keptTally(QSqlDatabase database)
     return out;
 }
 
-// "" when the kept totals and their tally are those the rows give; else
+// The kept last rows (g_sn|ck_sn|gl_id|gl_kdrq|gl_kc|gl_kczje), in key order.
+inline QStringList keptLastRows(QSqlDatabase database)
+{
+    QStringList out;
+    QSqlQuery q = jxc::db::run(database, QStringLiteral("select g_sn,ck_sn,gl_id,gl_kdrq,gl_kc,gl_kczje from jxc_gllast "
+                                                        "order by g_sn,ck_sn"));
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 6; ++i)
+            cells << q.value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// "" when the kept totals, their tally and the kept last rows are those the rows give; else
 // the first row where they differ ("kept ... / rows ...").
 inline QString keptTotalsBehind(QSqlDatabase database)
 {
-    const QStringList kept = keptTotals(database) + keptTally(database);
+    const QStringList kept = keptTotals(database) + keptTally(database) + keptLastRows(database);
     QStringList rebuilt;
     {
         jxc::Transaction t(database);
         jxc::rebuildLedgerTotals(database);
-        rebuilt = keptTotals(database) + keptTally(database);
+        rebuilt = keptTotals(database) + keptTally(database) + keptLastRows(database);
+        t.rollback();
+    }
+    for (qsizetype i = 0; i < std::max(kept.size(), rebuilt.size()); ++i)
+        if (kept.value(i) != rebuilt.value(i))
+            return QStringLiteral("kept %1 / rows %2").arg(kept.value(i, QStringLiteral("-")),
+                                                          rebuilt.value(i, QStringLiteral("-")));
+    return QString();
+}
+
+// "" when the kept last rows are those the rows give (each spelled as its
+// ledger row); else the first row where they differ.
+inline QString keptLastRowsBehind(QSqlDatabase database)
+{
+    const QStringList kept = keptLastRows(database);
+    QStringList rebuilt;
+    {
+        jxc::Transaction t(database);
+        jxc::rebuildLedgerLastRows(database);
+        rebuilt = keptLastRows(database);
         t.rollback();
     }
     for (qsizetype i = 0; i < std::max(kept.size(), rebuilt.size()); ++i)

@@ -476,9 +476,10 @@ QMap<QString, QStringList> everyValue(QSqlDatabase database = db::conn())
     for (const QString &table : db::tableNames(database)) {
         // A report's working rows are a set (their order of insertion is the
         // engine's order of a grouping), and the log's times are the clock's.
-        // The ledger's kept totals are checked against the ledger itself
-        // (keptTotalsBehind); an engine that does not keep them leaves them.
-        if (table == kLedgerTotalsTable)
+        // The ledger's kept totals and last rows are checked against the
+        // ledger itself (keptTotalsBehind); an engine that does not keep
+        // them leaves them.
+        if (table == kLedgerTotalsTable || table == kLedgerLastTable)
             continue;
         const bool workingRows = table == QLatin1String("jxc_jxchz");
         QStringList names;

@@ -46,20 +46,55 @@ const db::KeptTotalsDesign &ledgerTotalsDesign()
     return design;
 }
 
+const db::KeptLastDesign &ledgerLastDesign()
+{
+    static const db::KeptLastDesign design = [] {
+        db::KeptLastDesign d;
+        d.name = u"jxc_gllast"_s;
+        d.source = u"jxc_goodslist"_s;
+        d.target = kLedgerLastTable;
+        d.keyColumns = {u"g_sn"_s, u"ck_sn"_s};
+        d.uniqueWhere = u"gl_id is not null"_s;
+        d.orderColumn = u"gl_kdrq"_s;
+        d.idColumn = u"gl_id"_s;
+        d.figures = {u"gl_kc"_s, u"gl_kczje"_s};
+        return d;
+    }();
+    return design;
+}
+
+QStringList ledgerLastTriggers(const QSqlDatabase &database)
+{
+    return db::keptLastTriggers(database, ledgerLastDesign());
+}
+
+QStringList ledgerLastTriggerNames() { return db::keptLastTriggerNames(ledgerLastDesign()); }
+
+void rebuildLedgerLastRows(QSqlDatabase database)
+{
+    const db::WholeLedgerGroupingScope room(database);
+    for (const QString &sql : db::keptLastRebuild(database, ledgerLastDesign()))
+        db::run(database, sql);
+}
+
+QString ledgerLastAgreementSql() { return db::keptLastAgreementSql(ledgerLastDesign()); }
+
 QStringList ledgerTotalsTriggers(const QSqlDatabase &database)
 {
     return db::keptTotalsTriggers(database, ledgerTotalsDesign())
-        + db::keptTallyTriggers(database, ledgerTotalsDesign());
+        + db::keptTallyTriggers(database, ledgerTotalsDesign()) + ledgerLastTriggers(database);
 }
 
 QStringList ledgerTotalsFileTriggers()
 {
-    return db::keptTotalsFileTriggers(ledgerTotalsDesign()) + db::keptTallyFileTriggers(ledgerTotalsDesign());
+    return db::keptTotalsFileTriggers(ledgerTotalsDesign()) + db::keptTallyFileTriggers(ledgerTotalsDesign())
+        + db::keptLastFileTriggers(ledgerLastDesign());
 }
 
 QStringList ledgerTotalsServerFunctions()
 {
-    return db::keptTotalsServerFunctions(ledgerTotalsDesign()) + db::keptTallyServerFunctions(ledgerTotalsDesign());
+    return db::keptTotalsServerFunctions(ledgerTotalsDesign()) + db::keptTallyServerFunctions(ledgerTotalsDesign())
+        + db::keptLastServerFunctions(ledgerLastDesign());
 }
 
 QStringList ledgerTotalsFormerServerFunctions() { return db::keptFormerServerFunctions(ledgerTotalsDesign()); }
@@ -68,12 +103,14 @@ QHash<QString, QString> ledgerTotalsServerTriggerShapes()
 {
     QHash<QString, QString> shapes = db::keptTotalsServerTriggerShapes(ledgerTotalsDesign());
     shapes.insert(db::keptTallyServerTriggerShapes(ledgerTotalsDesign()));
+    shapes.insert(db::keptLastServerTriggerShapes(ledgerLastDesign()));
     return shapes;
 }
 
 QStringList ledgerTotalsTriggerNames()
 {
-    return db::keptTotalsTriggerNames(ledgerTotalsDesign()) + db::keptTallyTriggerNames(ledgerTotalsDesign());
+    return db::keptTotalsTriggerNames(ledgerTotalsDesign()) + db::keptTallyTriggerNames(ledgerTotalsDesign())
+        + ledgerLastTriggerNames();
 }
 
 QStringList ledgerTotalsTriggerTables()
@@ -83,6 +120,8 @@ QStringList ledgerTotalsTriggerTables()
         tables << ledgerTotalsDesign().source;
     for (qsizetype i = 0; i < db::keptTallyTriggerNames(ledgerTotalsDesign()).size(); ++i)
         tables << ledgerTotalsDesign().target;
+    for (qsizetype i = 0; i < ledgerLastTriggerNames().size(); ++i)
+        tables << ledgerLastDesign().source;
     return tables;
 }
 
@@ -125,6 +164,9 @@ void rebuildLedgerTotals(QSqlDatabase database)
             db::run(database, sql);
     }
     fillLedgerTotalsTally(database);
+    // A set before the last rows (an upgrade's earlier step) has none yet.
+    if (db::tableExists(database, kLedgerLastTable))
+        rebuildLedgerLastRows(database);
     if (!db::onServer(database)) {
         const QMutexLocker lock(&g_distrustedLock);
         if (!g_distrusted.isEmpty())
@@ -153,13 +195,18 @@ QString ledgerTotalsAgreementSql()
     const db::KeptTotalsDesign &d = ledgerTotalsDesign();
     const QString n = QString(d.tallyValues.at(0)).replace(u"T."_s, u"h."_s);
     const QString odd = QString(d.tallyValues.at(1)).replace(u"T."_s, u"h."_s);
-    return u"select case when (select count(*) from jxc_glhzn)=1 and (select count(*) from jxc_glhzn k where "
+    return u"select case when (%3)=1 and (select count(*) from jxc_glhzn)=1 and (select count(*) from jxc_glhzn k where "
            "k.hz_n=(select count(*) from jxc_goodslist) and k.hz_n=(select coalesce(sum(%1),0) from jxc_glhz h) and "
-           "k.hz_odd=(select coalesce(sum(%2),0) from jxc_glhz h))=1 then 1 else 0 end"_s.arg(n, odd);
+           "k.hz_odd=(select coalesce(sum(%2),0) from jxc_glhz h))=1 then 1 else 0 end"_s.arg(n, odd,
+                                                                                 ledgerLastAgreementSql());
 }
 
 bool ledgerTotalsAgree(QSqlDatabase database)
 {
+    // A set before the last rows (an upgrade's earlier step): its totals.
+    if (!db::tableExists(database, kLedgerLastTable))
+        return db::getSqlValue(database, QString(ledgerTotalsAgreementSql()).replace(ledgerLastAgreementSql(), u"select 1"_s))
+                   .toInt() == 1;
     return db::getSqlValue(database, ledgerTotalsAgreementSql()).toInt() == 1;
 }
 

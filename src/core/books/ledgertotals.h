@@ -22,6 +22,7 @@
 #pragma once
 
 #include "core/db/keptsums.h"
+#include "core/db/keptlast.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -32,7 +33,23 @@ namespace jxc {
 inline const QString kLedgerTotalsTable = QStringLiteral("jxc_glhz");
 inline const QString kLedgerTotalsTallyTable = QStringLiteral("jxc_glhzn");
 
+inline const QString kLedgerLastTable = QStringLiteral("jxc_gllast");
+
 const db::KeptTotalsDesign &ledgerTotalsDesign();
+// The ledger's kept last rows (jxc_gllast): per goods and warehouse, the
+// id, date (gl_kdrq) and balance figures (gl_kc, gl_kczje) of its last
+// ledger row by date and then id (rows without a goods, warehouse or date
+// left out), kept by triggers on the ledger (db/keptlast.h). The triggers,
+// functions, shapes, rebuild and agreement of the totals below include
+// theirs.
+const db::KeptLastDesign &ledgerLastDesign();
+// The last rows' triggers alone, their file names, and the last rows made
+// again from the ledger (the caller holds the write transaction).
+QStringList ledgerLastTriggers(const QSqlDatabase &database);
+QStringList ledgerLastTriggerNames();
+void rebuildLedgerLastRows(QSqlDatabase database);
+// One row of one column, 1 when the kept last rows are the ledger's.
+QString ledgerLastAgreementSql();
 // The statements that make the triggers keeping the totals on `database`'s
 // engine (none where the engine does not keep them).
 QStringList ledgerTotalsTriggers(const QSqlDatabase &database);
@@ -50,8 +67,8 @@ QStringList ledgerTotalsServerFunctions();
 QStringList ledgerTotalsFormerServerFunctions();
 QHash<QString, QString> ledgerTotalsServerTriggerShapes();
 // Empties the totals and fills them again from every ledger row (one
-// grouped read), and their tally from them. The caller holds the write
-// transaction.
+// grouped read), their tally from them, and the last rows (where the set
+// has their table). The caller holds the write transaction.
 void rebuildLedgerTotals(QSqlDatabase database);
 // Makes the tally from the totals as they are. The caller holds the write
 // transaction.
@@ -64,7 +81,8 @@ void fillLedgerTotalsTally(QSqlDatabase database);
 bool ledgerTotalsUsable(QSqlDatabase database);
 // The consistency check: one row of one column, 1 when the tally is one
 // row, counts as many rows as the ledger holds and as the totals count,
-// and as many inexact total rows as there are; else 0. One text for both
+// and as many inexact total rows as there are, and the kept last rows are
+// the ledger's (ledgerLastAgreementSql); else 0. One text for both
 // engines (a set file's check reads it too).
 QString ledgerTotalsAgreementSql();
 bool ledgerTotalsAgree(QSqlDatabase database);

@@ -251,11 +251,11 @@ qint64 copyBooks(QSqlDatabase source, QSqlDatabase target)
     Transaction tx(target);
     qint64 copied = 0;
     for (const QString &table : tables) {
-        // The ledger's kept totals are the target's own: built from the
+        // The ledger's kept totals and last rows are the target's own: built from the
         // copied rows below, whatever the source held (a file's totals might
         // not be its rows'); a session that cannot turn the ledger's
         // triggers off has them add the rows up as they go in as well.
-        if (table == kLedgerTotalsTable || table == kLedgerTotalsTallyTable) {
+        if (table == kLedgerTotalsTable || table == kLedgerTotalsTallyTable || table == kLedgerLastTable) {
             copied += counts.value(table);
             continue;
         }

@@ -52,6 +52,7 @@ const QHash<QString, Creator> &creators()
         add("jxc_goodslist", createTableGoodsList);
         add("jxc_glhz", createTableGlhz);
         addPlain("jxc_glhzn", createTableGlhzTally);
+        addPlain("jxc_gllast", createTableGlLast);
         add("jxc_jhsp", createTableJhsp);
         add("jxc_jhd", createTableJhd);
         add("jxc_tempspxf", createTableTempSpxf);
@@ -148,7 +149,7 @@ const QStringList &businessDataTables()
 {
     static const QStringList tables{
         QStringLiteral("jxc_importchk"), QStringLiteral("jxc_importdata"), QStringLiteral("jxc_goodslist"),
-        QStringLiteral("jxc_glhz"),      QStringLiteral("jxc_glhzn"),
+        QStringLiteral("jxc_glhz"),      QStringLiteral("jxc_glhzn"),      QStringLiteral("jxc_gllast"),
         QStringLiteral("jxc_jhsp"),      QStringLiteral("jxc_jhd"),        QStringLiteral("jxc_tempspxf"),
         QStringLiteral("jxc_wxfk"),      QStringLiteral("jxc_wxfkdd"),     QStringLiteral("jxc_thd"),
         QStringLiteral("jxc_thsp"),

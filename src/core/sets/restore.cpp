@@ -158,6 +158,7 @@ SchemaRows schemaRows(const QList<sqlitecheck::SchemaObject> &objects)
     QStringList own;
     bool keptTotals = false;
     bool tally = false;
+    bool lastRows = false;
     for (const sqlitecheck::SchemaObject &o : objects) {
         const QString &type = o.type;
         const QString &name = o.name;
@@ -187,6 +188,7 @@ SchemaRows schemaRows(const QList<sqlitecheck::SchemaObject> &objects)
             const QString lowerName = name.toLower();
             keptTotals = keptTotals || lowerName == kLedgerTotalsTable;
             tally = tally || lowerName == kLedgerTotalsTallyTable;
+            lastRows = lastRows || lowerName == kLedgerLastTable;
             if (statistics.contains(lowerName)) {
                 rows.statistics << lowerName;
                 continue;
@@ -238,12 +240,14 @@ SchemaRows schemaRows(const QList<sqlitecheck::SchemaObject> &objects)
     // Without its triggers the ledger's totals would fall behind the
     // ledger at its next write (a set of an older version has neither: its
     // upgrade makes both).
-    // So too the totals' tally without its triggers on the totals.
+    // So too the totals' tally without its triggers on the totals, and the
+    // kept last rows without theirs.
     const QStringList names = ledgerTotalsTriggerNames();
     const QStringList tables = ledgerTotalsTriggerTables();
     for (qsizetype i = 0; i < names.size(); ++i) {
         const bool onTotals = tables.at(i).compare(kLedgerTotalsTable, Qt::CaseInsensitive) == 0;
-        if ((onTotals ? tally : keptTotals) && !own.contains(names.at(i)))
+        const bool ofLastRows = ledgerLastTriggerNames().contains(names.at(i));
+        if ((ofLastRows ? lastRows : onTotals ? tally : keptTotals) && !own.contains(names.at(i)))
             rows.missingTriggers << QStringLiteral("缺少触发器%1").arg(names.at(i));
     }
     return rows;

@@ -659,6 +659,7 @@ void createTableGlhz(QSqlDatabase database, const QString &suffix)
     const QString t = rebuildTable(database, kLedgerTotalsTable, suffix);
     if (suffix.isEmpty()) {
         rebuildTable(database, kLedgerTotalsTallyTable, QString());
+        rebuildTable(database, kLedgerLastTable, QString());
         // The triggers that keep the totals and their tally, and the totals
         // of the rows the ledger holds already. A server's ledger that was
         // emptied rather than made again (the desks' role changes no
@@ -668,6 +669,18 @@ void createTableGlhz(QSqlDatabase database, const QString &suffix)
                 db::run(database, statement);
         rebuildLedgerTotals(database);
     }
+    tx.commit();
+}
+void createTableGlLast(QSqlDatabase database)
+{
+    Transaction tx(database);
+    rebuildTable(database, kLedgerLastTable, QString());
+    // A server's ledger keeps its triggers (the desks' role changes no
+    // structure).
+    if (!db::onServer(database) || !db::keptLastTriggersPresent(database, ledgerLastDesign()))
+        for (const QString &statement : ledgerLastTriggers(database))
+            db::run(database, statement);
+    rebuildLedgerLastRows(database);
     tx.commit();
 }
 void createTableGlhzTally(QSqlDatabase database)

@@ -113,6 +113,9 @@ void createTableGoodsList(QSqlDatabase database, const QString &suffix = QString
 void createTableGlhz(QSqlDatabase database, const QString &suffix = QString());
 // The totals' tally table alone, made from the totals as they are.
 void createTableGlhzTally(QSqlDatabase database);
+// The ledger's kept last rows made again (empty), their triggers and the
+// rows the ledger gives.
+void createTableGlLast(QSqlDatabase database);
 void createTableJhsp(QSqlDatabase database, const QString &suffix = QString());
 void createTableJhd(QSqlDatabase database, const QString &suffix = QString());
 void createTableTempSpxf(QSqlDatabase database, const QString &suffix = QString());

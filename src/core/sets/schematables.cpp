@@ -197,6 +197,14 @@ const QList<TableDef> &designedTables()
         // The totals' own tally, one row kept by triggers on the totals: the
         // rows they count and their inexact rows (books/ledgertotals.h).
         {u"jxc_glhzn"_s, {{u"hz_n"_s, kInt}, {u"hz_odd"_s, kInt}}, {}},
+        // The last row of each goods × warehouse (by date, then id) with its
+        // balance figures, kept by triggers on the ledger
+        // (books/ledgertotals.h): a balance up to a date after it needs no
+        // seek of the ledger.
+        {u"jxc_gllast"_s,
+         {{u"g_sn"_s, vcK(32)}, {u"ck_sn"_s, vcK(8)}, {u"gl_id"_s, kInt}, {u"gl_kdrq"_s, vc(32)},
+          {u"gl_kc"_s, kNum}, {u"gl_kczje"_s, kNum}},
+         {}},
         {u"jxc_jhsp"_s,
          {{u"gl_djh"_s, vcK(16)},
           {u"jh_dj"_s, kNum},
@@ -694,6 +702,8 @@ QList<UniqueIndex> uniqueIndexes(const QString &table)
         // One total row per key: every write of the ledger adds to it.
         {u"jxc_glhz"_s, {u"g_sn"_s, u"ck_sn"_s, u"gl_flag"_s, u"hz_sign"_s}, u"hz_sign is not null"_s,
          u"库存汇总的同一项（%1）有多条记录"_s},
+        // One kept last row per goods × warehouse.
+        {u"jxc_gllast"_s, {u"g_sn"_s, u"ck_sn"_s}, u"gl_id is not null"_s, u"商品仓库的最后一笔记录（%1）有多条"_s},
     };
     QList<UniqueIndex> found;
     for (const UniqueIndex &u : all)

@@ -302,6 +302,9 @@ const QList<Step> &steps()
         // are.
         {"2026-12-16", nullptr, nullptr, true, addLedgerTotalsTally},
         {"2026-12-17", nullptr, nullptr, true, remakeLedgerTotalsFunctions},
+        // The ledger's kept last row of each goods × warehouse, its
+        // triggers, filled from the rows the ledger holds.
+        {"2026-12-18", "jxc_gllast", nullptr, true, createTableGlLast},
     };
     return list;
 }

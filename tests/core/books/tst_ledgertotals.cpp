@@ -93,6 +93,78 @@ private Q_SLOTS:
         QVERIFY(ledgerTotalsUsable(db::conn()));
     }
 
+    // The last row of each goods × warehouse (by date, then id) is kept
+    // with its balance whatever the write: a cancel of the last row (its
+    // pair's row before it found again), rows deleted together, a row
+    // back-dated or moved later, a row moved to another goods or
+    // warehouse, a code spelled in another case, balances set in place;
+    // rows without a date or warehouse are never a pair's last row.
+    void lastRowsFollowEveryWrite_data()
+    {
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("g1Last");  // g_sn|gl_kdrq|gl_kc of G1 in 100001 ('' when none)
+        QTest::newRow("as written") << QStringList{kRows} << "G1|2024-03-04|2.75";
+        QTest::newRow("the last row cancelled")
+            << QStringList{kRows, "delete from jxc_goodslist where gl_kdrq='2024-03-04'"} << "G1|2024-03-03|2.5";
+        QTest::newRow("the last rows deleted together")
+            << QStringList{kRows, "delete from jxc_goodslist where g_sn='G1' and gl_kdrq>='2024-03-02'"}
+            << "G1|2024-03-01|1.5";
+        QTest::newRow("every row of the pair deleted")
+            << QStringList{kRows, "delete from jxc_goodslist where g_sn='g1'"} << QString();
+        QTest::newRow("a back-dated row")
+            << QStringList{kRows, "insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_kc,gl_kczje) values "
+                                  "('cj','2024-02-01','G1','100001',1,9,9)"}
+            << "G1|2024-03-04|2.75";
+        QTest::newRow("a row of the same date, written later")
+            << QStringList{kRows, "insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_kc,gl_kczje) values "
+                                  "('cj','2024-03-04','g1','100001',1,3.75,30),('cj',null,'G1','100001',1,7,7),"
+                                  "('cj','2024-12-01','G1',null,1,8,8)"}
+            << "g1|2024-03-04|3.75";
+        QTest::newRow("the last row back-dated")
+            << QStringList{kRows, "update jxc_goodslist set gl_kdrq='2024-02-01' where gl_kdrq='2024-03-04'"}
+            << "G1|2024-03-03|2.5";
+        QTest::newRow("an earlier row dated later")
+            << QStringList{kRows, "update jxc_goodslist set gl_kdrq='2024-04-01' where gl_kdrq='2024-03-01'"}
+            << "G1|2024-04-01|1.5";
+        QTest::newRow("the last row's date taken away")
+            << QStringList{kRows, "update jxc_goodslist set gl_kdrq=null where gl_kdrq='2024-03-04'"} << "G1|2024-03-03|2.5";
+        QTest::newRow("the last row moved to another goods and warehouse")
+            << QStringList{kRows, "update jxc_goodslist set g_sn='G3',ck_sn='100002' where gl_kdrq='2024-03-04'"}
+            << "G1|2024-03-03|2.5";
+        QTest::newRow("a row moved in from another goods")
+            << QStringList{kRows, "update jxc_goodslist set g_sn='G1',ck_sn='100001',gl_kc=4 where gl_kdrq='2024-03-06'"}
+            << "G1|2024-03-06|4";
+        QTest::newRow("the last row's code spelled in capitals")
+            << QStringList{kRows, "update jxc_goodslist set g_sn='g1' where gl_kdrq='2024-03-04'"} << "g1|2024-03-04|2.75";
+        QTest::newRow("balances set in place")
+            << QStringList{kRows, "update jxc_goodslist set gl_kc=gl_kc+1,gl_kczje=gl_kczje*2"} << "G1|2024-03-04|3.75";
+        QTest::newRow("the full recalculation") << QStringList{kRows, "recalculate"} << "G1|2024-03-04|4.25";
+        QTest::newRow("the ledger emptied") << QStringList{kRows, "delete from jxc_goodslist"} << QString();
+    }
+    void lastRowsFollowEveryWrite()
+    {
+        QFETCH(QStringList, writes);
+        QFETCH(QString, g1Last);
+        ledgerkit::LedgerSet set;
+        db::execSql(QStringLiteral("delete from jxc_goodslist"));
+        for (const QString &sql : writes) {
+            if (sql == QLatin1String("recalculate"))
+                recalcAllGoodslist();
+            else
+                db::execSql(sql);
+        }
+        QCOMPARE(jxctest::keptLastRowsBehind(db::conn()), QString());
+        QVERIFY(ledgerTotalsAgree(db::conn()));
+        QCOMPARE(db::getSqlValue(QStringLiteral("select g_sn||'|'||gl_kdrq||'|'||%1 from jxc_gllast where g_sn='G1' and "
+                                                "ck_sn='100001'")
+                                     .arg(db::shownTextSql(db::conn(), QStringLiteral("gl_kc")))),
+                 g1Last);
+        // The kept row is its ledger row, whose balance it copies.
+        QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from jxc_gllast k join jxc_goodslist x on "
+                                                "x.id=k.gl_id where x.gl_kc=k.gl_kc and x.g_sn=k.g_sn")),
+                 db::getSqlValue(QStringLiteral("select count(*) from jxc_gllast")));
+    }
+
     // A figure that is not a whole number of millionths below 10^9 makes
     // the totals unusable for as long as its row is there.
     void oddFiguresAreCounted_data()
@@ -234,6 +306,19 @@ private Q_SLOTS:
         QTest::newRow("the tally's inexact rows made negative") << "update jxc_glhzn set hz_odd=-1" << false << false;
         QTest::newRow("the tally gone") << "delete from jxc_glhzn" << false << false;
         QTest::newRow("a second tally row") << "insert into jxc_glhzn (id,hz_n,hz_odd) values (2,0,0)" << false << false;
+        // The kept last rows: the check before a read does not look at them
+        // (a full check does).
+        QTest::newRow("a last row gone") << "delete from jxc_gllast where g_sn='G1'" << true << false;
+        QTest::newRow("a last row's balance changed") << "update jxc_gllast set gl_kc=gl_kc+1 where g_sn='G1'" << true
+                                                       << false;
+        QTest::newRow("a last row pointing to an earlier row")
+            << "update jxc_gllast set gl_id=(select min(id) from jxc_goodslist where g_sn='G1'),gl_kdrq='2024-03-01',"
+               "gl_kc=1.5,gl_kczje=15.25 where g_sn='G1'"
+            << true << false;
+        QTest::newRow("a last row of no ledger row")
+            << "insert into jxc_gllast (id,g_sn,ck_sn,gl_id,gl_kdrq,gl_kc,gl_kczje) values (9003,'G9','100001',"
+               "(select max(id) from jxc_goodslist),'2024-03-06',0,0)"
+            << true << false;
     }
     void writesAroundTheTotals()
     {

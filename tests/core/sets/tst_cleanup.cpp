@@ -107,7 +107,7 @@ private Q_SLOTS:
     {
         QFETCH(int, choice);
         QFETCH(QStringList, recreated);
-        QCOMPARE(businessDataTables().size(), 49);
+        QCOMPARE(businessDataTables().size(), 50);
         const QString seededWarehouses = db::getSqlValue("select count(*) from jxc_ckxx");
         markEveryTable();
         runCleanup(CleanupChoice(choice));

@@ -81,6 +81,7 @@ const DesignedTable kDesigned[] = {
     {"jxc_glhz", 0, "g_sn:v32k ck_sn:v8k gl_flag:v8k hz_sign:i hz_n:i hz_sl:i hz_zje:i hz_azje:i hz_azcb:i hz_odd:i",
      "ck_sn; g_sn,ck_sn,gl_flag,hz_sign"},
     {"jxc_glhzn", 1, "hz_n:i hz_odd:i", ""},
+    {"jxc_gllast", 0, "g_sn:v32k ck_sn:v8k gl_id:i gl_kdrq:v32 gl_kc:r gl_kczje:r", "g_sn,ck_sn"},
     {"jxc_jhsp", 0, "gl_djh:v16k jh_dj:r jh_sl:r jh_zje:r g_sn:v32k a_name:n32k t_ph:n64 t_scrq:v16 g_xlh:t",
      "gl_djh; g_sn"},
     {"jxc_jhd", 0,

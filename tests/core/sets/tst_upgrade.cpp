@@ -511,6 +511,26 @@ private Q_SLOTS:
                          {"delete from jxc_goodslist where gl_flag='xs'", {}, ""},
                          {"select g_sn,gl_flag,hz_n,hz_sl from jxc_glhz", {}, "1000001|cj|1|2000000"},
                          {"select hz_n,hz_odd from jxc_glhzn", {}, "1|0"}};
+        // The ledger's kept last rows: made with their triggers, filled from
+        // the rows the set holds, kept by the next write.
+        SqlList beforeLastRows{{"@trigger jxc_gllast_ai jxc_goodslist", {}},
+                               {"@trigger jxc_gllast_ad jxc_goodslist", {}},
+                               {"@trigger jxc_gllast_au jxc_goodslist", {}}};
+        if (!db::onServer(m_reference->db()))
+            beforeLastRows << Sql{"@trigger jxc_gllast_ak jxc_goodslist", {}};
+        beforeLastRows << Sql{"drop table jxc_gllast", {}}
+                       << Sql{"insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_kc,gl_kczje) values "
+                              "('cj','2024-03-01','1000001','100001',2,2,10.5),('xs','2024-03-02','1000001','100001',-1,1,"
+                              "5.25),('cj','2024-03-01','1000002','100002',1,0.5,1),('cj',null,'1000002','100002',1,9,9)",
+                              {}};
+        QTest::newRow("2026-12-18 ledger's kept last rows")
+            << "2026-12-18" << "2026-12-17" << none << none << beforeLastRows
+            << CheckList{{"@catalog", {}, ""},
+                         {"select g_sn,ck_sn,gl_kdrq,cast(gl_kc*4 as integer) from jxc_gllast order by g_sn", {},
+                          "1000001|100001|2024-03-02|4\n1000002|100002|2024-03-01|2"},
+                         {"delete from jxc_goodslist where gl_kdrq='2024-03-02'", {}, ""},
+                         {"select gl_kdrq,cast(gl_kc*4 as integer) from jxc_gllast where g_sn='1000001'", {},
+                          "2024-03-01|8"}};
     }
     // An old database: the step (and every later one) runs and adds exactly
     // what the current schema has.

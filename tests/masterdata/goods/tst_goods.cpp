@@ -508,9 +508,11 @@ private Q_SLOTS:
             expected.insert(table + QLatin1Char('.') + column);
         QCOMPARE(listed, expected);
         for (const QString &table : schema::allTableNames()) {
-            // The ledger's kept totals follow its rows by the ledger's own
-            // triggers: renumbered there as well, they would move twice.
-            if (table == QLatin1String("jxc_goods") || table == QLatin1String("jxc_glhz"))
+            // The ledger's kept totals and last rows follow its rows by the
+            // ledger's own triggers: renumbered there as well, they would
+            // move twice.
+            if (table == QLatin1String("jxc_goods") || table == QLatin1String("jxc_glhz")
+                || table == QLatin1String("jxc_gllast"))
                 continue;
             for (const db::ColumnInfo &c : db::tableColumns(db::conn(), table)) {
                 const QString &name = c.name;

@@ -269,10 +269,10 @@ private Q_SLOTS:
     // scratch or master column that does not record business.
     void guardCoversEveryColumnNamingAWarehouse()
     {
-        // The ledger's kept totals (jxc_glhz) hold a warehouse only while
-        // ledger rows do, and those are guarded.
+        // The ledger's kept totals (jxc_glhz) and last rows (jxc_gllast)
+        // hold a warehouse only while ledger rows do, and those are guarded.
         const QSet<QString> exempt{"jxc_ckxx.ck_sn", "jxc_user.ck_sn", "jxc_plxxtmp.ck_sn", "jxc_scjgdpltmp.ck_sn",
-                                   "jxc_glhz.ck_sn"};
+                                   "jxc_glhz.ck_sn", "jxc_gllast.ck_sn"};
         QSet<QString> guarded;
         for (const CodeReference &r : WarehouseLogic::references())
             guarded.insert(r.table + QLatin1Char('.') + r.column);
