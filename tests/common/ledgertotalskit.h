@@ -10,49 +10,45 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
 namespace jxctest {
 
-// The kept totals row by row, in key order.
-inline QStringList keptTotals(QSqlDatabase database)
+// The rows `sql` reads on `database`, each its cells as the driver gives them, joined by '|'.
+inline QStringList rawRowTexts(QSqlDatabase database, const QString &sql)
 {
     QStringList out;
-    QSqlQuery q = jxc::db::run(database, QStringLiteral("select g_sn,ck_sn,gl_flag,hz_sign,hz_n,hz_sl,hz_zje,hz_azje,"
-                                                        "hz_azcb,hz_odd from jxc_glhz order by g_sn,ck_sn,gl_flag,hz_sign"));
+    QSqlQuery q = jxc::db::run(database, sql);
+    const int columns = q.record().count();
     while (q.next()) {
         QStringList cells;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < columns; ++i)
             cells << q.value(i).toString();
         out << cells.join(QLatin1Char('|'));
     }
     return out;
+}
+
+// The kept totals row by row, in key order.
+inline QStringList keptTotals(QSqlDatabase database)
+{
+    return rawRowTexts(database, QStringLiteral("select g_sn,ck_sn,gl_flag,hz_sign,hz_n,hz_sl,hz_zje,hz_azje,hz_azcb,"
+                                                "hz_odd from jxc_glhz order by g_sn,ck_sn,gl_flag,hz_sign"));
 }
 
 // The totals' tally: its rows (hz_n|hz_odd), in id order.
 inline QStringList keptTally(QSqlDatabase database)
 {
-    QStringList out;
-    QSqlQuery q = jxc::db::run(database, QStringLiteral("select hz_n,hz_odd from jxc_glhzn order by id"));
-    while (q.next())
-        out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
-    return out;
+    return rawRowTexts(database, QStringLiteral("select hz_n,hz_odd from jxc_glhzn order by id"));
 }
 
 // The kept last rows (g_sn|ck_sn|gl_id|gl_kdrq|gl_kc|gl_kczje), in key order.
 inline QStringList keptLastRows(QSqlDatabase database)
 {
-    QStringList out;
-    QSqlQuery q = jxc::db::run(database, QStringLiteral("select g_sn,ck_sn,gl_id,gl_kdrq,gl_kc,gl_kczje from jxc_gllast "
-                                                        "order by g_sn,ck_sn"));
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < 6; ++i)
-            cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
+    return rawRowTexts(database, QStringLiteral("select g_sn,ck_sn,gl_id,gl_kdrq,gl_kc,gl_kczje from jxc_gllast "
+                                                "order by g_sn,ck_sn"));
 }
 
 // "" when the kept totals, their tally and the kept last rows are those the rows give; else

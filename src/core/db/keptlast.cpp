@@ -239,27 +239,13 @@ QStringList keptLastTriggers(const QSqlDatabase &database, const KeptLastDesign 
             out << u"drop trigger if exists %1"_s.arg(name);
         return out + keptLastFileTriggers(design);
     }
-    const QStringList names = keptLastServerTriggerNames(design);
-    out << keptLastServerFunctions(design);
-    for (const QString &name : keptLastTriggerNames(design))
-        out << u"drop trigger if exists %1 on %2"_s.arg(name, design.source);
-    out << u"create trigger %1 after insert on %2 referencing new table as new_rows for each statement execute "
-           "function %1()"_s.arg(names[0], design.source)
-        << u"create trigger %1 after delete on %2 referencing old table as old_rows for each statement execute "
-           "function %1()"_s.arg(names[1], design.source)
-        << u"create trigger %1 after update on %2 referencing old table as old_rows new table as new_rows for each "
-           "statement execute function %1()"_s.arg(names[2], design.source);
-    return out;
+    return out + keptLastServerFunctions(design)
+           + serverStatementTriggers(keptLastServerTriggerNames(design), design.source);
 }
 
 QHash<QString, QString> keptLastServerTriggerShapes(const KeptLastDesign &design)
 {
-    const QStringList names = keptLastServerTriggerNames(design);
-    return {
-        {names[0], serverTriggerShape(design.source, 4, names[0], QString(), u"new_rows"_s, {})},
-        {names[1], serverTriggerShape(design.source, 8, names[1], u"old_rows"_s, QString(), {})},
-        {names[2], serverTriggerShape(design.source, 16, names[2], u"old_rows"_s, u"new_rows"_s, {})},
-    };
+    return serverStatementTriggerShapes(keptLastServerTriggerNames(design), design.source);
 }
 
 QStringList keptLastRebuild(const QSqlDatabase &database, const KeptLastDesign &design)

@@ -338,18 +338,32 @@ QStringList keptTallyTriggers(const QSqlDatabase &database, const KeptTotalsDesi
             out << u"drop trigger if exists %1"_s.arg(name);
         return out + keptTallyFileTriggers(design);
     }
-    out << keptTallyServerFunctions(design);
-    for (const QString &name : names)
-        out << u"drop trigger if exists %1 on %2"_s.arg(name, design.target);
     // Once a statement over its rows, whatever it wrote (the source's
     // grouped upserts, a rebuild's deletes and inserts).
+    return out + keptTallyServerFunctions(design) + serverStatementTriggers(names, design.target);
+}
+
+QStringList serverStatementTriggers(const QStringList &names, const QString &table)
+{
+    QStringList out;
+    for (const QString &name : names)
+        out << u"drop trigger if exists %1 on %2"_s.arg(name, table);
     out << u"create trigger %1 after insert on %2 referencing new table as new_rows for each statement execute "
-           "function %1()"_s.arg(names[0], design.target)
+           "function %1()"_s.arg(names[0], table)
         << u"create trigger %1 after delete on %2 referencing old table as old_rows for each statement execute "
-           "function %1()"_s.arg(names[1], design.target)
+           "function %1()"_s.arg(names[1], table)
         << u"create trigger %1 after update on %2 referencing old table as old_rows new table as new_rows for each "
-           "statement execute function %1()"_s.arg(names[2], design.target);
+           "statement execute function %1()"_s.arg(names[2], table);
     return out;
+}
+
+QHash<QString, QString> serverStatementTriggerShapes(const QStringList &names, const QString &table)
+{
+    return {
+        {names[0], serverTriggerShape(table, 4, names[0], QString(), u"new_rows"_s, {})},
+        {names[1], serverTriggerShape(table, 8, names[1], u"old_rows"_s, QString(), {})},
+        {names[2], serverTriggerShape(table, 16, names[2], u"old_rows"_s, u"new_rows"_s, {})},
+    };
 }
 
 QHash<QString, QString> keptTallyServerTriggerShapes(const KeptTotalsDesign &design)
@@ -357,11 +371,7 @@ QHash<QString, QString> keptTallyServerTriggerShapes(const KeptTotalsDesign &des
     const QStringList names = keptTallyTriggerNames(design);
     if (names.isEmpty())
         return {};
-    return {
-        {names[0], serverTriggerShape(design.target, 4, names[0], QString(), u"new_rows"_s, {})},
-        {names[1], serverTriggerShape(design.target, 8, names[1], u"old_rows"_s, QString(), {})},
-        {names[2], serverTriggerShape(design.target, 16, names[2], u"old_rows"_s, u"new_rows"_s, {})},
-    };
+    return serverStatementTriggerShapes(names, design.target);
 }
 
 QStringList keptTallyFill(const KeptTotalsDesign &design)

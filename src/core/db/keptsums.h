@@ -67,6 +67,12 @@ QHash<QString, QString> keptTotalsServerTriggerShapes(const KeptTotalsDesign &de
 // update trigger (in name order).
 QString serverTriggerShape(const QString &table, int type, const QString &function, const QString &oldTable,
                            const QString &newTable, const QStringList &columns);
+// Three statement triggers on `table`, named `names` (after insert over
+// new_rows, after delete over old_rows, after update over both), each
+// executing the function of its own name; their former selves dropped
+// first. And the shapes the catalog shows of them.
+QStringList serverStatementTriggers(const QStringList &names, const QString &table);
+QHash<QString, QString> serverStatementTriggerShapes(const QStringList &names, const QString &table);
 // The names of those triggers.
 QStringList keptTotalsTriggerNames(const KeptTotalsDesign &design);
 // The tally's triggers on the target, its trigger names, a server's
