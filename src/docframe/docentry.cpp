@@ -8,6 +8,7 @@
 #include "core/books/numbering.h"
 #include "core/db/db.h"
 #include "core/db/dbexec.h"
+#include "core/db/engine.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -158,6 +159,16 @@ qint64 LineWriter::write(const LineRow &row)
     const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
                             .arg(m_kind->tables.lines, columns.join(QLatin1Char(',')),
                                  QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(QLatin1Char(',')));
+    // On a server the statement is spelled and sent with its values as
+    // every statement is, under the line's watch: the driver's own prepare
+    // would send a PREPARE of its own outside any watch, which on a line
+    // gone silent waits for ever.
+    if (db::isPostgres(db::conn())) {
+        QVariantList binds;
+        for (const QVariant &value : std::as_const(values))
+            binds << db::storedValue(value);
+        return db::lastInsertId(db::run(db::conn(), sql, binds));
+    }
     if (sql != m_sql) {
         m_query = QSqlQuery(db::conn());
         if (!m_query.prepare(sql))

@@ -410,10 +410,21 @@ QString lastLine(const QString &path)
 // Waits up to `ms` for desk `i` to end; when it has not, says so with what
 // its journal last says it was doing (the operation it hangs in), ends it
 // and fails the test.
+// The stacks of a desk that did not finish, in the test's output, so that
+// where it waits is seen (nothing when gdb is not there).
+static void dumpStacks(qint64 pid)
+{
+    QProcess gdb;
+    gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+                                      QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
+    gdb.waitForFinished(60000);
+    qWarning("%s", gdb.readAllStandardOutput().constData());
+}
 #define QVERIFY_DESK_FINISHES(p, set, i, ms)                                                                       \
     do {                                                                                                          \
         if (!(p).waitForFinished(ms)) {                                                                           \
             const QString said = lastLine((set).journal(i));                                                      \
+            dumpStacks((p).processId());                                                                          \
             (p).kill();                                                                                           \
             (p).waitForFinished(10000);                                                                           \
             QFAIL(qPrintable(QStringLiteral("%1 did not finish its run; its journal's last line: %2")            \

@@ -9,6 +9,7 @@
 #include "core/base/params.h"
 #include "core/base/prompt.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "docframe/docdescriptor.h"
 #include "docframe/docentry.h"
 #include "docframe/handlerlogic.h"
@@ -214,6 +215,15 @@ private Q_SLOTS:
         QSqlQuery q = db::run(QStringLiteral("select jh_zje from jxc_jhsp where id=?"), {id});
         QVERIFY(q.next());
         QVERIFY2(q.value(0).toDouble() == 103.35, qPrintable(QString::number(q.value(0).toDouble(), 'g', 17)));
+        // A second line of the same columns, and no statement went to the
+        // server beside the program's own (the driver's PREPARE is sent
+        // outside the watch of a line gone silent: a desk waited for ever).
+        LineWriter writer(kind, QStringLiteral("CJ24030510001"));
+        QVERIFY(writer.write(row) > id);
+        if (db::isPostgres(db::conn()))
+            QCOMPARE(db::getSqlValue(QStringLiteral("select count(*) from pg_prepared_statements "
+                                                    "where name like 'qpsqlpstmt%'")),
+                     QStringLiteral("0"));
     }
 
     void lineArithmetic_data()
