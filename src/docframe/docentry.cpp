@@ -8,7 +8,6 @@
 #include "core/books/numbering.h"
 #include "core/db/db.h"
 #include "core/db/dbexec.h"
-#include "core/db/engine.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -159,20 +158,14 @@ qint64 LineWriter::write(const LineRow &row)
     const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
                             .arg(m_kind->tables.lines, columns.join(QLatin1Char(',')),
                                  QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(QLatin1Char(',')));
-    // On a server the statement is spelled and sent with its values as
-    // every statement is, under the line's watch: the driver's own prepare
-    // would send a PREPARE of its own outside any watch, which on a line
-    // gone silent waits for ever.
-    if (db::isPostgres(db::conn())) {
-        QVariantList binds;
-        for (const QVariant &value : std::as_const(values))
-            binds << db::storedValue(value);
-        return db::lastInsertId(db::run(db::conn(), sql, binds));
-    }
     if (sql != m_sql) {
+        // Prepared where the engine keeps statements (db::setQuerySql); on a
+        // server nothing is sent before the values: the statement goes with
+        // them as every statement does, under the line's watch (the driver's
+        // own prepare sends a PREPARE outside any watch, which on a line gone
+        // silent waits for ever).
         m_query = QSqlQuery(db::conn());
-        if (!m_query.prepare(sql))
-            throw DbError(m_query.lastError().text(), db::conn().databaseName(), sql);
+        db::setQuerySql(m_query, sql);
         m_sql = sql;
     }
     // Bound as every statement binds: numbers stored to their six decimals.
