@@ -51,16 +51,18 @@ inline QStringList keptLastRows(QSqlDatabase database)
                                                 "order by g_sn,ck_sn"));
 }
 
-// "" when the kept totals, their tally and the kept last rows are those the rows give; else
-// the first row where they differ ("kept ... / rows ...").
-inline QString keptTotalsBehind(QSqlDatabase database)
+// "" when what `read` gives equals what it gives after `rebuild` (run in a
+// transaction rolled back after); else the first row where they differ
+// ("kept ... / rows ...").
+template <typename Read, typename Rebuild>
+QString behindRebuilt(QSqlDatabase database, Read read, Rebuild rebuild)
 {
-    const QStringList kept = keptTotals(database) + keptTally(database) + keptLastRows(database);
+    const QStringList kept = read(database);
     QStringList rebuilt;
     {
         jxc::Transaction t(database);
-        jxc::rebuildLedgerTotals(database);
-        rebuilt = keptTotals(database) + keptTally(database) + keptLastRows(database);
+        rebuild(database);
+        rebuilt = read(database);
         t.rollback();
     }
     for (qsizetype i = 0; i < std::max(kept.size(), rebuilt.size()); ++i)
@@ -70,23 +72,21 @@ inline QString keptTotalsBehind(QSqlDatabase database)
     return QString();
 }
 
+// "" when the kept totals, their tally and the kept last rows are those the rows give; else
+// the first row where they differ ("kept ... / rows ...").
+inline QString keptTotalsBehind(QSqlDatabase database)
+{
+    return behindRebuilt(
+        database,
+        [](QSqlDatabase d) { return keptTotals(d) + keptTally(d) + keptLastRows(d); },
+        [](QSqlDatabase d) { jxc::rebuildLedgerTotals(d); });
+}
+
 // "" when the kept last rows are those the rows give (each spelled as its
 // ledger row); else the first row where they differ.
 inline QString keptLastRowsBehind(QSqlDatabase database)
 {
-    const QStringList kept = keptLastRows(database);
-    QStringList rebuilt;
-    {
-        jxc::Transaction t(database);
-        jxc::rebuildLedgerLastRows(database);
-        rebuilt = keptLastRows(database);
-        t.rollback();
-    }
-    for (qsizetype i = 0; i < std::max(kept.size(), rebuilt.size()); ++i)
-        if (kept.value(i) != rebuilt.value(i))
-            return QStringLiteral("kept %1 / rows %2").arg(kept.value(i, QStringLiteral("-")),
-                                                          rebuilt.value(i, QStringLiteral("-")));
-    return QString();
+    return behindRebuilt(database, keptLastRows, [](QSqlDatabase d) { jxc::rebuildLedgerLastRows(d); });
 }
 
 } // namespace jxctest
