@@ -60,28 +60,44 @@ AccountSql GrossProfit::listSql(const ProfitCriteria &c, bool ordered) const
     return q;
 }
 
-AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
+namespace {
+
+// The named columns of the summary, over its groups `s`.
+const char kSummaryNames[] = "g.g_name,d.gc_name,g.dw_name,g.gg_name,g.color_name,k.kh_name,k.kh_address,s.g_sn,"
+                             "s.ghs_sn,s.glzcb,s.zsl,s.zje,s.zlr";
+// The summary's names joined to its groups `s`.
+const char kSummaryJoins[] = "join jxc_goods g on g.g_sn=s.g_sn join jxc_goodsclass d on d.gc_sn=g.gc_sn "
+                             "join jxc_khxx k on k.kh_sn=s.ghs_sn";
+
+// The sums per goods and partner of the period's rows (rows without a
+// number count too), in the order shown (goods descending, then partner).
+// The unary plus on the goods keeps the planner from walking the whole
+// goods index (a row lookup each) to spare the grouping's sort. Grouped by
+// the goods and customer codes as they compare (without regard to case),
+// each group showing one of its spellings (db::groupedCaseBlindValue).
+// `named`: only the rows whose goods (of a class that exists, of the
+// criteria's class where one is given) and customer exist, the groups the
+// summary names (a group's goods and customer exist exactly when its rows'
+// do: the same codes as they compare); else every row, the names' joins
+// dropping the rest.
+QString profitGrouping(const ProfitCriteria &c, bool named, AccountSql &q)
 {
-    AccountSql q;
-    if (c.warehouse.isEmpty())
-        return q;
-    // Sums per goods and partner first (rows without a number count too),
-    // then named; sums of a partner that is no customer drop out. The sums
-    // come out of their grouping in the order shown (goods descending, then
-    // partner), so the closing sort reads its rows already in order (the
-    // limit keeps SQLite from dropping the order of a subquery in a join).
-    // The unary plus on the goods keeps the planner from walking the whole
-    // goods index (a row lookup each) to spare the grouping's sort.
-    // Grouped by the goods and customer codes as they compare (without
-    // regard to case), each group showing one of its spellings
-    // (db::groupedCaseBlindValue).
     const QSqlDatabase book = db::conn();
     QString source = QStringLiteral("jxc_goodslist a cross join jxc_ckxx b on a.ck_sn=b.ck_sn where");
     const bool byScan = periodReadsByScan(c.from, c.to);
     q.fewRows = !byScan;
     source += profitPeriod(c, ledgerDateColumn(QStringLiteral("a"), byScan), q.binds) + shortPeriodCondition(byScan);
     source += profitConditions(c, q.binds);
-    const QString inner = db::exactSumsGrouping(
+    if (named) {
+        source += QStringLiteral(" and exists (select 1 from jxc_goods g join jxc_goodsclass d on d.gc_sn=g.gc_sn "
+                                 "where g.g_sn=a.g_sn");
+        if (!c.classCode.isEmpty()) {
+            source += QStringLiteral(" and g.gc_sn=?");
+            q.binds << c.classCode;
+        }
+        source += QStringLiteral(") and exists (select 1 from jxc_khxx k where k.kh_sn=a.ghs_sn)");
+    }
+    return db::exactSumsGrouping(
         book, QStringLiteral("a"),
         {QStringLiteral("g_sn"), QStringLiteral("ghs_sn"), QStringLiteral("gl_zcb"), QStringLiteral("gl_sl"),
          QStringLiteral("gl_zje"), QStringLiteral("gl_lr")},
@@ -93,16 +109,52 @@ AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
          {QStringLiteral("a.gl_lr"), QStringLiteral("zlr")}},
         source, {db::foldedText(book, QStringLiteral("+a.g_sn")), db::foldedText(book, QStringLiteral("a.ghs_sn"))},
         {QStringLiteral("desc"), QString()});
-    q.sql = QStringLiteral("select g.g_name,d.gc_name,g.dw_name,g.gg_name,g.color_name,k.kh_name,k.kh_address,s.g_sn,"
-                           "s.ghs_sn,s.glzcb,s.zsl,s.zje,s.zlr from (%1) s join jxc_goods g on g.g_sn=s.g_sn "
-                           "join jxc_goodsclass d on d.gc_sn=g.gc_sn join jxc_khxx k on k.kh_sn=s.ghs_sn")
-                .arg(inner);
+}
+
+} // namespace
+
+AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
+{
+    AccountSql q;
+    if (c.warehouse.isEmpty())
+        return q;
+    // The sums first, then named; sums of a partner that is no customer
+    // drop out. The closing sort reads the groups already in order (the
+    // limit keeps SQLite from dropping the order of a subquery in a join).
+    const QString inner = profitGrouping(c, false, q);
+    q.sql = QStringLiteral("select %1 from (%2) s %3").arg(QLatin1String(kSummaryNames), inner,
+                                                           QLatin1String(kSummaryJoins));
     if (!c.classCode.isEmpty()) {
         q.sql += QStringLiteral(" where g.gc_sn=?");
         q.binds << c.classCode;
     }
     q.sql += QStringLiteral(" order by s.g_sn desc,s.ghs_sn");
     return q;
+}
+
+AccountSql GrossProfit::summaryFirstPageSql(const ProfitCriteria &c) const
+{
+    AccountSql q;
+    if (c.warehouse.isEmpty())
+        return q;
+    // The named groups stored once (the existence tests on the ledger rows
+    // before the grouping): the page is their first rows as stored (the
+    // grouping yields them in the order shown), named after it is cut; the
+    // count and the sums one aggregate over every stored group.
+    const QString groups = profitGrouping(c, true, q);
+    const QSqlDatabase book = db::conn();
+    QStringList figures{QStringLiteral("count(*) as jxc_count")};
+    for (const QString &f : summarySums())
+        figures << db::exactTotalOfMany(book, f) + QStringLiteral(" as jxc_") + f;
+    q.sql = QStringLiteral("with jxc_groups as materialized (%1) select %2,f.* from (select * from jxc_groups limit ?) s "
+                           "%3 cross join (select %4 from jxc_groups) f order by s.g_sn desc,s.ghs_sn")
+                .arg(groups, QLatin1String(kSummaryNames), QLatin1String(kSummaryJoins), figures.join(QLatin1Char(',')));
+    return q;
+}
+
+QStringList GrossProfit::summarySums()
+{
+    return {QStringLiteral("glzcb"), QStringLiteral("zsl"), QStringLiteral("zje"), QStringLiteral("zlr")};
 }
 
 ColumnSet GrossProfit::listColumns(const ColumnRights &r) const

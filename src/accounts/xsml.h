@@ -26,6 +26,14 @@ public:
     // g_sn, ghs_sn, glzcb, zsl, zje, zlr per goods and customer, goods
     // number descending.
     AccountSql summarySql(const ProfitCriteria &c) const;
+    // The summary's first page with its footers' figures, for its grid's
+    // own first page (GridModel::setOwnFirstPage): the binds, then the
+    // page's size; the page's rows of summarySql (its fields, in its
+    // order), each followed by the count of its rows and the exact sums of
+    // summarySums() over them all.
+    AccountSql summaryFirstPageSql(const ProfitCriteria &c) const;
+    // The summary's summed fields.
+    static QStringList summarySums();
     // Each summary column follows the right of its list counterpart.
     ColumnSet listColumns(const ColumnRights &r = ColumnRights::current()) const;
     ColumnSet summaryColumns(const ColumnRights &r = ColumnRights::current()) const;

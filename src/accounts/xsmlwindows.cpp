@@ -1,6 +1,7 @@
 #include "accounts/xsmlwindows.h"
 #include "core/db/resulttally.h"
 #include "core/db/db.h"
+#include "core/db/engine.h"
 #include "core/db/worktable.h"
 
 #include "ui/classtree.h"
@@ -135,6 +136,16 @@ AccountSql ProfitWindow::listSql(const StatCriteria &c) const
         // plan). A period read by a scan is planned for its dates.
         cxGrid2View->model()->setBoundedSort(s.fewRows);
         cxGrid2View->model()->setGenericPlans(s.fewRows);
+        // A server's short period: the page and the figures from the
+        // groups stored once, the names joined for the page's rows only
+        // (a month at 10^6 ledger rows named ~4,500 groups for 64 shown).
+        // SQLite tallies the figures on its one pass over the named groups.
+        GridModel::OwnFirstPage own;
+        if (!m_cost && s.fewRows && db::figuresBesideFewRows(db::conn())) {
+            const AccountSql page = m_profit.summaryFirstPageSql(p);
+            own = {page.sql, page.binds, GrossProfit::summarySums()};
+        }
+        cxGrid2View->model()->setOwnFirstPage(own);
         const db::ListReadScope room(db::conn(), s.fewRows);
         cxGrid2View->setQuery(s.sql, s.binds);
     }

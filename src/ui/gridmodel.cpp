@@ -380,6 +380,7 @@ void GridModel::load()
     m_sums.clear();
     m_count = 0;
     m_pagedByKeys = false;
+    m_pagedOwn = false;
     m_figuresFromSource = false;
     if (m_kind == Kind::Rows) {
         checkFilterFields();
@@ -418,9 +419,12 @@ void GridModel::load()
     // last keys (tieBreak), which the page's statement must name too.
     const bool ownOrderTied =
         db::pagesNeedTieBreak(database()) && closingOrderRemoved(m_sql).size() < m_sql.size() && !ownOrderTotal();
+    const bool ownFirstPage = figures && m_filter.isEmpty() && m_sortField.isEmpty()
+        && !m_ownFirstPage.statement.isEmpty();
     const bool knownFields = m_fields.isEmpty() && takeKnownFields();
     if (m_fields.isEmpty()
-        && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally || ownOrderTied || keyedFirstPage())) {
+        && (!m_filter.isEmpty() || !m_sortField.isEmpty() || onePass || tally || ownOrderTied || keyedFirstPage()
+            || ownFirstPage)) {
         GridRows q = read(QStringLiteral("select * from (%1) jxc_grid_src limit 0").arg(m_sql), m_binds);
         q.next();
         takeFields(q);
@@ -506,6 +510,14 @@ void GridModel::loadPages(const std::optional<QStringList> &figures, bool onePas
     // result for window aggregates or a sort kept whole).
     if (!done && figures && m_fewRows && !fewBeside)
         done = fetchFirstPageReadThrough(*figures);
+    // The window's own statement of the page and the figures, in the
+    // select's own order.
+    if (!done && figures && m_filter.isEmpty() && m_sortField.isEmpty() && !m_ownFirstPage.statement.isEmpty()) {
+        done = fetchOwnFirstPage(*figures);
+        // Every row at hand: the figures come from the rows, as they always do then.
+        if (done && allFetched())
+            m_aggValid = false;
+    }
     if (!done && (onePass || tally)) {
         QVariantList binds;
         const QString page = wrappedSql(&binds, true) + QStringLiteral(" limit ? offset ?");
@@ -852,6 +864,49 @@ bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields, bool who
     q.finish();
     m_atEnd = m_rows.size() < kFirstPage;
     takeFigures(wanted, sumFields, figures);
+    return true;
+}
+
+bool GridModel::fetchOwnFirstPage(const QStringList &sumFields)
+{
+    if (m_fields.isEmpty())
+        return false;
+    const QStringList wanted = knownSumFields(sumFields);
+    // Each wanted sum's place among the statement's.
+    QVector<int> at;
+    for (const QString &f : wanted) {
+        qsizetype i = 0;
+        while (i < m_ownFirstPage.sums.size() && m_ownFirstPage.sums.at(i).compare(f, Qt::CaseInsensitive) != 0)
+            ++i;
+        if (i == m_ownFirstPage.sums.size())
+            return false;
+        at << int(i);
+    }
+    QVariantList binds = m_ownFirstPage.binds;
+    binds << kFirstPage;
+    GridRows q = read(m_ownFirstPage.statement, binds);
+    bool more = q.next();
+    const int nf = int(m_fields.size());
+    if (q.columnCount() != nf + 1 + int(m_ownFirstPage.sums.size()))
+        return false;
+    for (int i = 0; i < nf; ++i) {
+        if (q.columnName(i) != m_fields.at(i))
+            return false;
+    }
+    GridFigures figures;
+    figures.sums = QVector<double>(wanted.size(), 0.0);
+    if (more) {
+        figures.count = q.integer(nf);
+        for (int i = 0; i < wanted.size(); ++i)
+            figures.sums[i] = q.number(nf + 1 + at.at(i));
+    }
+    m_rows.reserve(kFirstPage);
+    for (; more; more = q.next())
+        m_rows.append(rowOf(q, nf));
+    q.finish();
+    m_atEnd = m_rows.size() < kFirstPage;
+    takeFigures(wanted, sumFields, figures);
+    m_pagedOwn = true;
     return true;
 }
 

@@ -108,6 +108,26 @@ public:
         m_keysOrder = keysOrder;
         m_keyedFigures = firstPage;
     }
+    // The first page and the footers' figures of the next sources from a
+    // statement of the window's own, read while no view filter or sort
+    // applies (the select's own order; under the operator's filter or sort
+    // the select itself is read): `statement` takes `binds` and then the
+    // page's size, and yields the select's first rows of that size in the
+    // select's order, the select's fields (by name, in order), each
+    // followed by the count of the select's rows and the exact sums
+    // (jxc_total's) of its fields `sums` over all of them, in that order;
+    // no row where the select has none. A window can so cut the page from
+    // narrow rows and compute its wide columns for the page's rows only.
+    // Where a summed footer is not among `sums`, or the fields are not the
+    // select's, the page is read as without it. Empty statement: none.
+    struct OwnFirstPage {
+        QString statement;
+        QVariantList binds;
+        QStringList sums;
+    };
+    void setOwnFirstPage(OwnFirstPage page) { m_ownFirstPage = std::move(page); }
+    // The last load's first page and figures came from that statement.
+    bool firstPageOwn() const { return m_pagedOwn; }
     // The last load's first page came through its keys (setKeyedPages).
     bool firstPageByKeys() const { return m_pagedByKeys; }
     // The footers' figures of the whole source (every row, no view filter)
@@ -278,6 +298,10 @@ private:
     // `wholeFirst`: the result is read whole before the page is cut from it
     // (see the statement).
     bool fetchFirstPageWithFigures(const QStringList &sumFields, bool wholeFirst = false);
+    // The first page with the count and the sums of `sumFields` from the
+    // window's own statement (setOwnFirstPage); false (nothing kept) where
+    // it does not give every one, or its fields are not the select's.
+    bool fetchOwnFirstPage(const QStringList &sumFields);
     // The first page's statement with the count and the sums of `wanted`
     // beside each row (fetchFirstPageWithFigures), its binds into `binds`.
     QString figuresPageSql(const QStringList &wanted, bool wholeFirst, QVariantList *binds) const;
@@ -391,6 +415,8 @@ private:
     QStringList m_keysFields;  // the fields of m_keysSql, read once for its text
     QString m_keysFieldsOf;
     bool m_pagedByKeys = false;
+    OwnFirstPage m_ownFirstPage;  // setOwnFirstPage
+    bool m_pagedOwn = false;
     std::function<KnownFigures()> m_figuresSource;  // setFiguresSource
     TallyRule m_tallyRule;  // setTallyRule
     bool m_figuresFromSource = false;

@@ -585,6 +585,135 @@ private slots:
         QCOMPARE(plan.count(QRegularExpression("\\bon jxc_goodslist\\b")), 1);
     }
 
+    // The gross profit summary's first page and footers read from its
+    // named groups stored once (a server's short period) equal the whole
+    // select's: with groups whose goods, goods' class or customer is gone
+    // (dropped by both), two spellings of one goods and customer, a class
+    // chosen; the operator's sort on a name column and a filter on one
+    // read the whole select.
+    void grossProfitSummaryOwnFirstPage_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("chooseClass");
+        QTest::addRow("as posted") << QString() << false;
+        QTest::addRow("a sold goods deleted") << QStringLiteral("delete from jxc_goods where g_sn='G2'") << false;
+        QTest::addRow("a goods' class deleted") << QStringLiteral("delete from jxc_goodsclass where gc_sn='1001'") << false;
+        QTest::addRow("a customer deleted") << QStringLiteral("delete from jxc_khxx where kh_sn='K005'") << false;
+        QTest::addRow("a class chosen") << QString() << true;
+    }
+    void grossProfitSummaryOwnFirstPage()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, chooseClass);
+        // More groups than the first page holds: a sale of G1 to each of 70
+        // more customers, one of them again in other spellings of the codes.
+        constexpr int kMore = 70;
+        for (int i = 0; i < kMore; ++i) {
+            const QString partner = QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
+            addCustomer(partner, QStringLiteral("客户") + partner);
+            db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,ghs_name,"
+                                       "gl_sl,gl_zje,gl_zcb,gl_lr) values ('xs',?,?,'G1','100001','主仓库',?,?,?,?,?,?)"),
+                        {QStringLiteral("MORE%1").arg(i), day(1), partner, QStringLiteral("客户") + partner, 1 + i % 3,
+                         10.1 + i, 7.3 + i % 5, 2.8 + i - i % 5});
+        }
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,ghs_name,"
+                                   "gl_sl,gl_zje,gl_zcb,gl_lr) values ('xt','MORE-R',?,'g1','100001','主仓库','k003','客户K003',"
+                                   "-1,-0.7,-0.3,-0.4)"),
+                    {day(1)});
+        // A purchase two years ago: the month is a short part of the
+        // ledger's days, read through the date index.
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,ck_sn,ck_name,ghs_sn,ghs_name,"
+                                   "gl_sl,gl_zje,gl_zcb,gl_lr) values ('cj','OLD1',?,'G1','100001','主仓库','100001','',1,1,1,0)"),
+                    {QDate::currentDate().addYears(-2).toString(QStringLiteral("yyyy-MM-dd"))});
+        if (!change.isEmpty())
+            db::execSql(change);
+        TF_Xsmltj w;
+        w.show();
+        const QDate today = QDate::currentDate();
+        accountskit::setPeriod(&w, QDate(today.year(), today.month(), 1), today);
+        if (chooseClass) {
+            GoodsClassPanel *classes = w.classPanel();
+            classes->open();
+            classes->tree()->setCurrentItem(classes->tree()->findNodeByText("饮料"));
+            classes->pick();
+        }
+        child<QRadioButton>(&w, "rHzb")->click();
+        GridModel *m = child<DataGrid>(&w, "cxGrid2View")->model();
+        // The window reads its own first page on a server.
+        QVERIFY(!periodReadsByScan(QDate(today.year(), today.month(), 1), today));
+        QCOMPARE(m->firstPageOwn(), db::figuresBesideFewRows(db::conn()));
+
+        struct Read {
+            QList<QVariantList> rows;
+            std::optional<qint64> count;
+            QList<std::optional<double>> sums;
+        };
+        const QStringList sums = GrossProfit::summarySums();
+        const auto read = [&] {
+            Read r;
+            for (int i = 0; i < m->fetchedCount(); ++i) {
+                QVariantList row;
+                for (int f = 0; f < m->fields().size(); ++f)
+                    row << m->rawValue(i, f);
+                r.rows << row;
+            }
+            r.count = m->cachedCount();
+            for (const QString &f : sums)
+                r.sums << m->cachedSum(f);
+            return r;
+        };
+        const auto same = [](const Read &a, const Read &b) {
+            QCOMPARE(a.rows.size(), b.rows.size());
+            for (qsizetype i = 0; i < a.rows.size(); ++i)
+                QCOMPARE(a.rows.at(i), b.rows.at(i));
+            QCOMPARE(a.count, b.count);
+            QCOMPARE(a.sums, b.sums);
+        };
+        ProfitCriteria c;
+        c.from = QDate(today.year(), today.month(), 1);
+        c.to = today;
+        c.classCode = chooseClass ? QStringLiteral("1001") : QString();
+        const AccountSql page = GrossProfit().summaryFirstPageSql(c);
+        const GridModel::OwnFirstPage own{page.sql, page.binds, sums};
+
+        // The default order: the own statement (on either engine) against
+        // the whole select.
+        m->setOwnFirstPage({});
+        m->reload();
+        QVERIFY(!m->firstPageOwn());
+        const Read whole = read();
+        QVERIFY(whole.count.has_value());
+        if (!chooseClass)
+            QCOMPARE(whole.rows.size(), qsizetype(GridModel::kFirstPage));
+        m->setOwnFirstPage(own);
+        m->reload();
+        QVERIFY(m->firstPageOwn());
+        same(read(), whole);
+        if (QTest::currentTestFailed())
+            return;
+        // The later pages follow on from the whole select.
+        m->fetchAll();
+        QCOMPARE(qint64(m->fetchedCount()), *whole.count);
+
+        // The operator's sort on a name column, and a filter on one: the
+        // whole select, the same with the own statement set or not.
+        const auto fallsBack = [&](const std::function<void()> &apply) {
+            m->setOwnFirstPage(own);
+            apply();
+            QVERIFY(!m->firstPageOwn());
+            const Read withOwn = read();
+            m->setOwnFirstPage({});
+            m->reload();
+            same(withOwn, read());
+            QVERIFY(withOwn.count.has_value());
+            QVERIFY(!QTest::currentTestFailed());
+        };
+        fallsBack([&] { m->setSort(QStringLiteral("kh_name"), Qt::DescendingOrder); });
+        m->setSort(QString(), Qt::AscendingOrder);
+        fallsBack([&] { m->setFilter(GridFilter().contains(QStringLiteral("kh_name"), QStringLiteral("K0"))); });
+        m->setFilter(GridFilter());
+    }
+
     void salespersonWindow()
     {
         guikit::DialogScript dialogs;
