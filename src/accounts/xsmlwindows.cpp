@@ -136,12 +136,13 @@ AccountSql ProfitWindow::listSql(const StatCriteria &c) const
         // plan). A period read by a scan is planned for its dates.
         cxGrid2View->model()->setBoundedSort(s.fewRows);
         cxGrid2View->model()->setGenericPlans(s.fewRows);
-        // A server's short period: the page and the figures from the
-        // groups stored once, the names joined for the page's rows only
-        // (a month at 10^6 ledger rows named ~4,500 groups for 64 shown).
-        // SQLite tallies the figures on its one pass over the named groups.
+        // On a server the page and the figures come from the groups
+        // stored once, the names joined for the page's rows only (at 10^6
+        // ledger rows a month named ~4,500 groups for 64 shown, all time
+        // ~110,000). SQLite tallies the figures on its one pass over the
+        // named groups.
         GridModel::OwnFirstPage own;
-        if (!m_cost && s.fewRows && db::figuresBesideFewRows(db::conn())) {
+        if (!m_cost && db::figuresBesideFewRows(db::conn())) {
             const AccountSql page = m_profit.summaryFirstPageSql(p);
             own = {page.sql, page.binds, GrossProfit::summarySums()};
         }

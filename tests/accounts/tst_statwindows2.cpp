@@ -595,16 +595,21 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("chooseClass");
-        QTest::addRow("as posted") << QString() << false;
-        QTest::addRow("a sold goods deleted") << QStringLiteral("delete from jxc_goods where g_sn='G2'") << false;
-        QTest::addRow("a goods' class deleted") << QStringLiteral("delete from jxc_goodsclass where gc_sn='1001'") << false;
-        QTest::addRow("a customer deleted") << QStringLiteral("delete from jxc_khxx where kh_sn='K005'") << false;
-        QTest::addRow("a class chosen") << QString() << true;
+        QTest::addColumn<bool>("allTime");
+        QTest::addRow("as posted") << QString() << false << false;
+        QTest::addRow("as posted, all time") << QString() << false << true;
+        QTest::addRow("a sold goods deleted") << QStringLiteral("delete from jxc_goods where g_sn='G2'") << false << false;
+        QTest::addRow("a goods' class deleted") << QStringLiteral("delete from jxc_goodsclass where gc_sn='1001'") << false
+                                                << false;
+        QTest::addRow("a customer deleted, all time") << QStringLiteral("delete from jxc_khxx where kh_sn='K005'") << false
+                                                      << true;
+        QTest::addRow("a class chosen") << QString() << true << false;
     }
     void grossProfitSummaryOwnFirstPage()
     {
         QFETCH(QString, change);
         QFETCH(bool, chooseClass);
+        QFETCH(bool, allTime);
         // More groups than the first page holds: a sale of G1 to each of 70
         // more customers, one of them again in other spellings of the codes.
         constexpr int kMore = 70;
@@ -630,7 +635,9 @@ private slots:
         TF_Xsmltj w;
         w.show();
         const QDate today = QDate::currentDate();
-        accountskit::setPeriod(&w, QDate(today.year(), today.month(), 1), today);
+        const QDate from = allTime ? QDate(2000, 1, 1) : QDate(today.year(), today.month(), 1);
+        const QDate to = allTime ? QDate(9999, 12, 31) : today;
+        accountskit::setPeriod(&w, from, to);
         if (chooseClass) {
             GoodsClassPanel *classes = w.classPanel();
             classes->open();
@@ -639,8 +646,9 @@ private slots:
         }
         child<QRadioButton>(&w, "rHzb")->click();
         GridModel *m = child<DataGrid>(&w, "cxGrid2View")->model();
-        // The window reads its own first page on a server.
-        QVERIFY(!periodReadsByScan(QDate(today.year(), today.month(), 1), today));
+        // The window reads its own first page on a server, for a period
+        // read through the date index or by a scan.
+        QCOMPARE(periodReadsByScan(from, to), allTime);
         QCOMPARE(m->firstPageOwn(), db::figuresBesideFewRows(db::conn()));
 
         struct Read {
@@ -670,8 +678,8 @@ private slots:
             QCOMPARE(a.sums, b.sums);
         };
         ProfitCriteria c;
-        c.from = QDate(today.year(), today.month(), 1);
-        c.to = today;
+        c.from = from;
+        c.to = to;
         c.classCode = chooseClass ? QStringLiteral("1001") : QString();
         const AccountSql page = GrossProfit().summaryFirstPageSql(c);
         const GridModel::OwnFirstPage own{page.sql, page.binds, sums};
