@@ -195,6 +195,12 @@ private Q_SLOTS:
         }
         done = true;
         other.join();
+        // A server signals the statement's process once more for a request
+        // after the one that stopped it, and the thread may have sent one
+        // more after the end: as every caller of a canceller does, the
+        // requests are awaited before the connection runs its next
+        // statement.
+        canceller.awaitTaken(here());
         QVERIFY(failed);
         QVERIFY(clock.elapsed() < 20000);
         QCOMPARE(db::getSqlValue(here(), "select count(*) from jxc_dw"), QString("2"));
