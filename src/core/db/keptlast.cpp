@@ -286,9 +286,10 @@ QString keptLastAgreementSql(const KeptLastDesign &design)
     for (const QString &c : design.figures)
         same << u"(x.%1=k.%1 or (x.%1 is null and k.%1 is null))"_s.arg(c);
     // As many kept rows as keys (the unique index keeps one a key), each
-    // its key's row with its figures and that key's last row: the row its
-    // key's one backward seek on the source's index finds (as the triggers
-    // find it), which is no later row than it when it is the row itself.
+    // its key's row with its figures, and that row the one its key's
+    // backward seek on the source's index finds first (the last by the
+    // order value, then the id; the triggers' own seek): one seek a kept
+    // row, where a search for any later row read all of its key's rows.
     return u"select case when (select count(*) from %1)=(select count(*) from (select distinct %2 from %3 x where %4) p) "
            "and not exists (select 1 from %1 k where not exists (select 1 from %3 x where %5) or k.%6<>(select y.id "
            "from %3 y where %7 and y.%8 is not null%9)) then 1 else 0 end"_s.arg(

@@ -195,11 +195,11 @@ private Q_SLOTS:
         }
         done = true;
         other.join();
-        // A server signals the statement's process once more for a request
-        // after the one that stopped it, and the thread may have sent one
-        // more after the end: as every caller of a canceller does, the
-        // requests are awaited before the connection runs its next
-        // statement.
+        // A server signals the statement's process twice for one request,
+        // and the second may come after the first ended the statement (the
+        // thread may also have sent a request after the end): as every
+        // caller of a canceller does, its requests are awaited before the
+        // connection runs its next statement.
         canceller.awaitTaken(here());
         QVERIFY(failed);
         QVERIFY(clock.elapsed() < 20000);
