@@ -286,12 +286,15 @@ QString keptLastAgreementSql(const KeptLastDesign &design)
     for (const QString &c : design.figures)
         same << u"(x.%1=k.%1 or (x.%1 is null and k.%1 is null))"_s.arg(c);
     // As many kept rows as keys (the unique index keeps one a key), each
-    // its key's row with its figures, and no row of its key later.
+    // its key's row with its figures, and that row the one its key's
+    // backward seek on the source's index finds first (the last by the
+    // order value, then the id; the triggers' own seek): one seek a kept
+    // row, where a search for any later row read all of its key's rows.
     return u"select case when (select count(*) from %1)=(select count(*) from (select distinct %2 from %3 x where %4) p) "
-           "and not exists (select 1 from %1 k where not exists (select 1 from %3 x where %5) or exists (select 1 from "
-           "%3 y where %6 and (y.%7>k.%7 or (y.%7=k.%7 and y.id>k.%8)))) then 1 else 0 end"_s.arg(
+           "and not exists (select 1 from %1 k where not exists (select 1 from %3 x where %5) or k.%6<>(select y.id "
+           "from %3 y where %7 and y.%8 is not null%9)) then 1 else 0 end"_s.arg(
         design.target, keys.join(u','), design.source, keptable(design, u"x"_s), same.join(u" and "_s),
-        sameKey(design, u"y"_s, u"k"_s), design.orderColumn, design.idColumn);
+        design.idColumn, sameKey(design, u"y"_s, u"k"_s), design.orderColumn, lastOrder(design, u"y"_s));
 }
 
 } // namespace jxc::db

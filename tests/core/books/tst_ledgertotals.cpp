@@ -315,6 +315,13 @@ private Q_SLOTS:
             << "update jxc_gllast set gl_id=(select min(id) from jxc_goodslist where g_sn='G1'),gl_kdrq='2024-03-01',"
                "gl_kc=1.5,gl_kczje=15.25 where g_sn='G1'"
             << true << false;
+        // A later row of the same day (written through the program), then
+        // the kept row set back to the day's earlier row with its figures.
+        QTest::newRow("a last row pointing to an earlier row of its day")
+            << "insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_zcb,gl_kc,gl_kczje) values "
+               "('xs','2024-03-04','G1','100001',0,0,0,2.75,28.125);"
+               "update jxc_gllast set gl_id=(select min(id) from jxc_goodslist where gl_kdrq='2024-03-04') where g_sn='G1'"
+            << true << false;
         QTest::newRow("a last row of no ledger row")
             << "insert into jxc_gllast (id,g_sn,ck_sn,gl_id,gl_kdrq,gl_kc,gl_kczje) values (9003,'G9','100001',"
                "(select max(id) from jxc_goodslist),'2024-03-06',0,0)"
@@ -330,7 +337,8 @@ private Q_SLOTS:
         db::execSql(kRows);
         QVERIFY(ledgerTotalsUsable(db::conn()));
         QVERIFY(ledgerTotalsAgree(db::conn()));
-        db::execSql(damage);
+        for (const QString &statement : damage.split(QLatin1Char(';')))
+            db::execSql(statement);
         QCOMPARE(ledgerTotalsUsable(db::conn()), usable);
         QCOMPARE(ledgerTotalsAgree(db::conn()), agree);
         {

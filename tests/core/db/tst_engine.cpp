@@ -195,6 +195,12 @@ private Q_SLOTS:
         }
         done = true;
         other.join();
+        // A server signals the statement's process twice for one request,
+        // and the second may come after the first ended the statement (the
+        // thread may also have sent a request after the end): as every
+        // caller of a canceller does, its requests are awaited before the
+        // connection runs its next statement.
+        canceller.awaitTaken(here());
         QVERIFY(failed);
         QVERIFY(clock.elapsed() < 20000);
         QCOMPARE(db::getSqlValue(here(), "select count(*) from jxc_dw"), QString("2"));
