@@ -5,6 +5,7 @@
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/groupedtext.h"
+#include "core/sets/schema.h"
 #include "docframe/docsql.h"
 
 namespace jxc::accounts {
@@ -30,11 +31,13 @@ QString profitConditions(const ProfitCriteria &c, QVariantList &binds)
 }
 
 // The sales and customer returns of the period (on `date`, the ledger date
-// column as ledgerDateColumn gives it).
+// column as ledgerDateColumn gives it). The kinds' term is the condition of
+// the ledger's partial index of the summary's columns (SQLite's), which a
+// long period reads in place of the table.
 QString profitPeriod(const ProfitCriteria &c, const QString &date, QVariantList &binds)
 {
     binds << periodStartText(c.from) << periodEndText(c.to);
-    return QStringLiteral(" %1>=? and %1<=? and a.gl_flag in ('xs','xt')").arg(date);
+    return QStringLiteral(" %1>=? and %1<=? and ").arg(date) + schema::salesAndReturnsTerm(QStringLiteral("a"));
 }
 
 } // namespace
@@ -81,6 +84,14 @@ AccountSql GrossProfit::summarySql(const ProfitCriteria &c) const
     q.fewRows = !byScan;
     source += profitPeriod(c, ledgerDateColumn(QStringLiteral("a"), byScan), q.binds) + shortPeriodCondition(byScan);
     source += profitConditions(c, q.binds);
+    // Over most of the ledger, without a keyword (the goods and warehouse
+    // names it reads are not in that index), the rows come from the
+    // ledger's partial index of the summary's columns, where the engine
+    // keeps one: the statement states the index's partner term, which
+    // drops no group that counts (a group without a partner joins no
+    // customer below).
+    if (byScan && c.key.trimmed().isEmpty())
+        source += db::groupingIndexTerm(book, schema::namedPartnerTerm(QStringLiteral("a")));
     const QString inner = db::exactSumsGrouping(
         book, QStringLiteral("a"),
         {QStringLiteral("g_sn"), QStringLiteral("ghs_sn"), QStringLiteral("gl_zcb"), QStringLiteral("gl_sl"),
