@@ -5,6 +5,7 @@
 #include "core/db/db.h"
 #include "core/db/engine.h"
 #include "core/db/groupedtext.h"
+#include "core/sets/schema.h"
 #include "docframe/docsql.h"
 
 namespace jxc::accounts {
@@ -30,11 +31,13 @@ QString profitConditions(const ProfitCriteria &c, QVariantList &binds)
 }
 
 // The sales and customer returns of the period (on `date`, the ledger date
-// column as ledgerDateColumn gives it).
+// column as ledgerDateColumn gives it). The kinds' term is the condition of
+// the ledger's partial index of the summary's columns (SQLite's), which a
+// long period reads in place of the table.
 QString profitPeriod(const ProfitCriteria &c, const QString &date, QVariantList &binds)
 {
     binds << periodStartText(c.from) << periodEndText(c.to);
-    return QStringLiteral(" %1>=? and %1<=? and a.gl_flag in ('xs','xt')").arg(date);
+    return QStringLiteral(" %1>=? and %1<=? and ").arg(date) + schema::salesAndReturnsTerm(QStringLiteral("a"));
 }
 
 } // namespace
@@ -88,6 +91,14 @@ QString profitGrouping(const ProfitCriteria &c, bool named, AccountSql &q)
     q.fewRows = !byScan;
     source += profitPeriod(c, ledgerDateColumn(QStringLiteral("a"), byScan), q.binds) + shortPeriodCondition(byScan);
     source += profitConditions(c, q.binds);
+    // Over most of the ledger, without a keyword (the goods and warehouse
+    // names it reads are not in that index), the rows come from the
+    // ledger's partial index of the summary's columns, where the engine
+    // keeps one: the statement states the index's partner term, which
+    // drops no group that counts (a group without a partner joins no
+    // customer below).
+    if (byScan && c.key.trimmed().isEmpty())
+        source += db::groupingIndexTerm(book, schema::namedPartnerTerm(QStringLiteral("a")));
     if (named) {
         source += QStringLiteral(" and exists (select 1 from jxc_goods g join jxc_goodsclass d on d.gc_sn=g.gc_sn "
                                  "where g.g_sn=a.g_sn");

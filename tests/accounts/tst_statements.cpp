@@ -888,6 +888,52 @@ private slots:
         QVERIFY2(!text.contains("TEMP B-TREE FOR GROUP BY"), qPrintable(text));
     }
 
+    // The gross profit summary over most of the ledger's dates, without a
+    // keyword, reads the ledger's partial index of its columns (the sales
+    // and customer returns that name a partner) and no row of the table.
+    // No other statement reads that index: not the summary with a keyword
+    // (the goods and warehouse names are not in it) or over a month (the
+    // date index), nor the other statements over the whole ledger, the
+    // staff statements among them, whose kinds' term is the summary's.
+    void onlyTheProfitSummaryReadsItsIndex()
+    {
+        if (jxctest::onServer())
+            QSKIP("reads the query plan of the embedded SQLite engine");
+        const QString index = "idx_jxc_goodslist_g_sn_ghs_sn_";
+        const AccountSql all = GrossProfit().summarySql(allTime());
+        const QString plan = sqlitePlan(all.sql, all.binds).join(" / ");
+        QVERIFY2(plan.contains("SCAN a USING COVERING INDEX " + index), qPrintable(plan));
+
+        ProfitCriteria keyed = allTime();
+        keyed.key = "G1";
+        ProfitCriteria customer = allTime();
+        customer.partnerCode = "100001";
+        SalespersonCriteria y;
+        y.from = allTime().from;
+        y.to = allTime().to;
+        SalespersonCriteria one = y;
+        one.staff = "张会计";
+        QList<QPair<QString, AccountSql>> others = periodStatements(period(), profitPeriod());
+        others << QList<QPair<QString, AccountSql>>{
+            {"gross profit summary, keyword", GrossProfit().summarySql(keyed)},
+            {"gross profit list, all time", GrossProfit().listSql(allTime())},
+            {"cost summary, all time", IssueCost().summarySql(allTime())},
+            {"documents", SalespersonStats().documentsSql(one)},
+            {"goods", SalespersonStats().goodsSql(y)},
+            {"lines", SalespersonStats().linesSql(one)},
+            {"goods rows", SalespersonStats().goodsRowsSql(y, "G1")},
+            {"staff", Commission(y.from, y.to).staffSql()},
+        };
+        for (const auto &[name, q] : std::as_const(others)) {
+            const QString text = sqlitePlan(q.sql, q.binds).join(" / ");
+            QVERIFY2(!text.contains(index), qPrintable(name + ": " + text));
+        }
+        // A customer's sums read the same index, still without the table.
+        const AccountSql c = GrossProfit().summarySql(customer);
+        const QString text = sqlitePlan(c.sql, c.binds).join(" / ");
+        QVERIFY2(text.contains("USING COVERING INDEX " + index), qPrintable(text));
+    }
+
     // The ledger's first and last date, read before every statistics search,
     // are two seeks of the date index's ends: the plan walks no index and no
     // table, and the values are the ledger's own ends.

@@ -385,6 +385,11 @@ QString indexedRowsCondition(const QSqlDatabase &database, const QString &table,
         alias, table, QString(condition).replace(u"%1"_s, u"jxc_ix"_s));
 }
 
+QString groupingIndexTerm(const QSqlDatabase &database, const QString &term)
+{
+    return groupsThroughCoveringIndexes(database) ? u" and "_s + term : QString();
+}
+
 QString serialReadCondition(const QSqlDatabase &database)
 {
     if (engineOf(database) == Engine::Postgres)

@@ -51,6 +51,13 @@ inline bool groupsThroughCoveringIndexes(const QSqlDatabase &database)
 }
 // The same for the server's design of a set's catalog (no connection at hand).
 inline bool serverGroupsThroughCoveringIndexes() { return groupsThroughCoveringIndexes(Engine::Postgres); }
+// " and <term>" where the engine keeps the partial grouping indexes (SQLite),
+// nothing on a server. The term is one that holds for every row the
+// statement counts anyway and is part of such an index's condition: SQLite
+// reads a partial index only for a statement that states every term of its
+// condition, so a statement says it where that index is the read it wants,
+// and no other statement is drawn to the index.
+QString groupingIndexTerm(const QSqlDatabase &database, const QString &term);
 
 // A yes/no column (declared BOOLEAN) as a driver describes it in a result:
 // Bool on SQLite, numeric(1,0) on a server (serverColumnType).

@@ -54,10 +54,11 @@ namespace {
 // account set until the firm enters its own.
 const QString kServiceTele = u"400-000-0000"_s;
 
-QString indexStatement(const QString &table, const QStringList &cols, bool ifNotExists)
+QString indexStatement(const QString &table, const QStringList &cols, bool ifNotExists, const QString &where = {})
 {
-    return u"create index %1idx_%2_%3 on %2 (%4)"_s.arg(ifNotExists ? u"if not exists "_s : QString(), table,
-                                                        cols.join(QLatin1Char('_')), cols.join(u", "_s));
+    return u"create index %1idx_%2_%3 on %2 (%4)%5"_s.arg(ifNotExists ? u"if not exists "_s : QString(), table,
+                                                          cols.join(QLatin1Char('_')), cols.join(u", "_s),
+                                                          where.isEmpty() ? QString() : u" where "_s + where);
 }
 
 // The name both kinds of statement give an index of `table` over `cols`.
@@ -115,8 +116,8 @@ QString rebuildTable(QSqlDatabase database, const QString &table, const QString 
     for (const QStringList &cols : def.indexes)
         db::run(database, indexStatement(name, cols, false));
     if (db::groupsThroughCoveringIndexes(database))
-        for (const QStringList &cols : groupingIndexes(def.name))
-            db::run(database, indexStatement(name, cols, false));
+        for (const GroupingIndex &g : groupingIndexes(def.name))
+            db::run(database, indexStatement(name, g.columns, false, g.where));
     for (const UniqueIndex &u : uniqueIndexes(def.name))
         db::run(database, uniqueIndexStatement(name, u, false));
     return name;
@@ -259,8 +260,8 @@ const db::ServerCatalogDesign &serverCatalogDesign()
                     d.indexes.insert(m.captured(1).toLower());
             }
             if (!db::serverGroupsThroughCoveringIndexes())
-                for (const QStringList &cols : groupingIndexes(table))
-                    d.indexes.remove(schema::indexName(table, cols).toLower());
+                for (const GroupingIndex &g : groupingIndexes(table))
+                    d.indexes.remove(schema::indexName(table, g.columns).toLower());
             if (const int percent = fillFactor(table); percent < 100)
                 d.fillFactors.insert(table.toLower(), percent);
         }
@@ -855,6 +856,16 @@ QStringList allTableNames()
     return names;
 }
 
+QString salesAndReturnsTerm(const QString &alias)
+{
+    return (alias.isEmpty() ? QString() : alias + u'.') + u"gl_flag in ('xs','xt')"_s;
+}
+
+QString namedPartnerTerm(const QString &alias)
+{
+    return (alias.isEmpty() ? QString() : alias + u'.') + u"ghs_sn is not null"_s;
+}
+
 QStringList designedColumns(const QString &table)
 {
     QStringList names{u"id"_s};
@@ -869,8 +880,8 @@ QStringList designedIndexStatements(const QString &table)
     QStringList statements;
     for (const QStringList &cols : def.indexes)
         statements << indexStatement(def.name, cols, false);
-    for (const QStringList &cols : groupingIndexes(def.name))
-        statements << indexStatement(def.name, cols, false);
+    for (const GroupingIndex &g : groupingIndexes(def.name))
+        statements << indexStatement(def.name, g.columns, false, g.where);
     for (const UniqueIndex &u : uniqueIndexes(def.name))
         statements << uniqueIndexStatement(def.name, u, false);
     return statements;
@@ -915,12 +926,14 @@ void createIndexesNotIn(QSqlDatabase database, const TableDef &def, const QSet<Q
         return std::ranges::all_of(
             cols, [&](const QString &c) { return c == u"id"_s || db::columnExists(database, def.name, c); });
     };
-    QList<QStringList> plain = def.indexes;
+    QList<GroupingIndex> plain;
+    for (const QStringList &cols : def.indexes)
+        plain.append({cols, {}});
     if (db::groupsThroughCoveringIndexes(database))
         plain += groupingIndexes(def.name);
-    for (const QStringList &cols : std::as_const(plain)) {
-        if (!present.contains(indexName(def.name, cols).toLower()) && hasColumns(cols))
-            db::run(database, indexStatement(def.name, cols, true));
+    for (const GroupingIndex &g : std::as_const(plain)) {
+        if (!present.contains(indexName(def.name, g.columns).toLower()) && hasColumns(g.columns))
+            db::run(database, indexStatement(def.name, g.columns, true, g.where));
     }
     for (const UniqueIndex &u : uniqueIndexes(def.name)) {
         if (present.contains(indexName(def.name, u.columns).toLower()) || !hasColumns(u.columns))

@@ -63,6 +63,14 @@ QString columnDefinition(const QString &table, const QString &column);
 // The same declaration as the engine of `database` spells it.
 QString columnDefinition(const QSqlDatabase &database, const QString &table, const QString &column);
 
+// The ledger's condition for its sales and customer returns, and for its
+// rows that name a partner, on the ledger's `alias` (none: the bare
+// column). Together they are the condition of SQLite's partial index of the
+// gross profit summary's columns, which SQLite reads only for a statement
+// that holds both terms as written here.
+QString salesAndReturnsTerm(const QString &alias = {});
+QString namedPartnerTerm(const QString &alias = {});
+
 // The columns of a designed table, "id" first, in creation order.
 QStringList designedColumns(const QString &table);
 // The statements that create a designed table's indexes, as the creation

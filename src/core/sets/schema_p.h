@@ -65,8 +65,15 @@ const TableDef &tableDef(const QString &table);
 // long read in an order no other index gives, by table: made where the
 // engine reads through them (db::groupsThroughCoveringIndexes: SQLite,
 // whose sorts of a whole ledger cost more than a server's), named like the
-// other indexes.
-QList<QStringList> groupingIndexes(const QString &table);
+// other indexes. One with a condition holds only the rows that meet it (a
+// partial index): SQLite reads it only for a statement whose conditions
+// hold that same term, written the same way, so no other statement is
+// drawn to it.
+struct GroupingIndex {
+    QStringList columns;
+    QString where;
+};
+QList<GroupingIndex> groupingIndexes(const QString &table);
 // The percent of each page a table's inserts fill (100: the whole page),
 // by table: the rest of the page is room for the new versions of its rows
 // where an engine writes an update as a new version (db::tableStorageClause).

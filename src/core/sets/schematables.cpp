@@ -2,6 +2,7 @@
 // columns and indexes, and the system parameters with their first values.
 // Data only; the creation routines that use them are schema.cpp's.
 #include "core/sets/schema_p.h"
+#include "core/sets/schema.h"
 
 #include "core/db/db.h"
 
@@ -657,16 +658,29 @@ const QList<TableDef> &designedTables()
     return tables;
 }
 
-QList<QStringList> groupingIndexes(const QString &table)
+QList<GroupingIndex> groupingIndexes(const QString &table)
 {
     // Every column the cost issued summary reads, in its grouping's order:
     // a period read by a scan groups the index alone, in order, without the
     // table's rows or a sort. And the ledger detail's order (warehouse name,
     // goods, date; the row's id after them in the index): a long period's
     // first page walks it from its start instead of sorting every row.
+    // And every column the gross profit summary reads (goods and customer
+    // codes, kind, date, warehouse and the four figures) of the sales and
+    // customer returns that name a partner only (the summary names every
+    // group's customer): a long period reads this index, a fraction of the
+    // ledger's pages, instead of the table's rows, the goods first so that
+    // its entries come to the grouping's sort nearly in order. Its
+    // condition holds a term no other statement states (the partner named),
+    // so no other statement can read it: not the stock summary's and the
+    // detail's, nor the staff statements that share the kinds' term, whose
+    // rows the index holds without their other columns.
     if (table.compare(u"jxc_goodslist"_s, Qt::CaseInsensitive) == 0)
-        return {{u"g_sn"_s, u"ghs_name"_s, u"gl_flag"_s, u"gl_kdrq"_s, u"ck_sn"_s, u"gl_sl"_s, u"gl_zcb"_s},
-                {u"ck_name"_s, u"g_sn"_s, u"gl_kdrq"_s}};
+        return {{{u"g_sn"_s, u"ghs_name"_s, u"gl_flag"_s, u"gl_kdrq"_s, u"ck_sn"_s, u"gl_sl"_s, u"gl_zcb"_s}, {}},
+                {{u"ck_name"_s, u"g_sn"_s, u"gl_kdrq"_s}, {}},
+                {{u"g_sn"_s, u"ghs_sn"_s, u"gl_flag"_s, u"gl_kdrq"_s, u"ck_sn"_s, u"gl_zcb"_s, u"gl_sl"_s, u"gl_zje"_s,
+                  u"gl_lr"_s},
+                 salesAndReturnsTerm() + u" and "_s + namedPartnerTerm()}};
     return {};
 }
 

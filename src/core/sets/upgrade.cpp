@@ -305,6 +305,10 @@ const QList<Step> &steps()
         // The ledger's kept last row of each goods × warehouse, its
         // triggers, filled from the rows the ledger holds.
         {"2026-12-18", "jxc_gllast", nullptr, true, createTableGlLast},
+        // The ledger's partial index of the gross profit summary's columns
+        // (its sales and customer returns), where the engine groups through
+        // such indexes (SQLite).
+        {"2026-12-19", nullptr, nullptr, true, [](QSqlDatabase d) { createMissingIndexes(d, u"jxc_goodslist"_s); }},
     };
     return list;
 }

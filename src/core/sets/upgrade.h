@@ -9,7 +9,7 @@
 namespace jxc::schema {
 
 // The version of the current schema: the date of the last upgrade step.
-inline constexpr const char *kSchemaVersion = "2026-12-18";
+inline constexpr const char *kSchemaVersion = "2026-12-19";
 
 // Runs every step whose date is later than the stored version (read once,
 // compared as text). Each step runs in its own transaction and stores its

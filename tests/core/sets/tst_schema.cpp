@@ -77,7 +77,8 @@ const DesignedTable kDesigned[] = {
      "gl_checker:n32 gl_chkrq:v32 u_name:n32k a_name:n32k ck_sn:v8k ck_name:n64k ghs_sn:v8k ghs_name:n128k "
      "gg_name:n64k color_name:n64k gl_sysl:r id2:i gl_djh2:v16k gl_fdmc:n128 gl_note:n200 gl_bz:n64 gl_dqkc:r "
      "t_ph:n64 t_zp:n16 t_scrq:v16 g_xlh:t",
-     "g_sn,ck_sn,gl_kdrq,id; gl_djh; gl_kdrq,gl_flag", "g_sn,ghs_name,gl_flag,gl_kdrq,ck_sn,gl_sl,gl_zcb; ck_name,g_sn,gl_kdrq"},
+     "g_sn,ck_sn,gl_kdrq,id; gl_djh; gl_kdrq,gl_flag", "g_sn,ghs_name,gl_flag,gl_kdrq,ck_sn,gl_sl,gl_zcb; ck_name,g_sn,gl_kdrq; "
+     "g_sn,ghs_sn,gl_flag,gl_kdrq,ck_sn,gl_zcb,gl_sl,gl_zje,gl_lr"},
     {"jxc_glhz", 0, "g_sn:v32k ck_sn:v8k gl_flag:v8k hz_sign:i hz_n:i hz_sl:i hz_zje:i hz_azje:i hz_azcb:i hz_odd:i",
      "ck_sn; g_sn,ck_sn,gl_flag,hz_sign"},
     {"jxc_glhzn", 1, "hz_n:i hz_odd:i", ""},

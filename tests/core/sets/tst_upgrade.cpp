@@ -531,6 +531,23 @@ private Q_SLOTS:
                          {"delete from jxc_goodslist where gl_kdrq='2024-03-02'", {}, ""},
                          {"select gl_kdrq,cast(gl_kc*4 as integer) from jxc_gllast where g_sn='1000001'", {},
                           "2024-03-01|8"}};
+        // The ledger's partial index of the gross profit summary's columns:
+        // made on SQLite (a server groups without it) with its condition,
+        // as a new set has it, the ledger's rows kept.
+        const bool grouping = db::groupsThroughCoveringIndexes(m_reference->db());
+        const QString profitGrouping = "idx_jxc_goodslist_g_sn_ghs_sn_gl_flag_gl_kdrq_ck_sn_gl_zcb_gl_sl_gl_zje_gl_lr";
+        SqlList withoutProfitGrouping{{ledgerRow, {"xs", "1000001", "100001", -1, -5, -3.125}},
+                                      {ledgerRow, {"cj", "1000002", "100001", 2, 10.5, 0}}};
+        CheckList profitGroupingChecks{{"select g_sn,gl_flag from jxc_goodslist order by g_sn", {}, "1000001|xs\n1000002|cj"}};
+        if (grouping) {
+            withoutProfitGrouping << Sql{"drop index " + profitGrouping, {}};
+            const QString made = "select sql from sqlite_master where name='" + profitGrouping + "'";
+            profitGroupingChecks << Check{made, {}, rowsText(m_reference->db(), made)};
+        } else {
+            profitGroupingChecks << Check{"@catalog", {}, ""};
+        }
+        QTest::newRow("2026-12-19 gross profit's partial grouping index")
+            << "2026-12-19" << "2026-12-18" << none << none << withoutProfitGrouping << profitGroupingChecks;
     }
     // An old database: the step (and every later one) runs and adds exactly
     // what the current schema has.
@@ -617,14 +634,17 @@ private Q_SLOTS:
     {
         // The ledger's index for the cost summary's grouping: SQLite's only.
         const QString costGrouping = "idx_jxc_goodslist_g_sn_ghs_name_gl_flag_gl_kdrq_ck_sn_gl_sl_gl_zcb";
+        const QString profitGrouping = "idx_jxc_goodslist_g_sn_ghs_sn_gl_flag_gl_kdrq_ck_sn_gl_zcb_gl_sl_gl_zje_gl_lr";
         QSqlDatabase d = m_set->db();
         const bool grouping = db::groupsThroughCoveringIndexes(d);
         db::execSql(d, "drop index idx_jxc_goodslist_gl_kdrq_gl_flag");
         db::execSql(d, "drop index idx_jxc_ckxx_ck_sn");
         db::execSql(d, "drop index idx_jxc_goods_g_sn_gc_sn_dw_name_gg_name_color_name");
         db::execSql(d, "drop index idx_jxc_goodsclass_gc_sn_gc_name");
-        if (grouping)
+        if (grouping) {
             db::execSql(d, "drop index " + costGrouping);
+            db::execSql(d, "drop index " + profitGrouping);
+        }
         db::execSql(d, "update jxc_xtcs set cs_employdate=?", {QString(schema::kSchemaVersion)});
         schema::upgradeSchema(d);
         const QString indexes = checkRows(d, {"@indexes jxc_goodslist jxc_ckxx jxc_goods jxc_goodsclass", {}, {}});
@@ -633,6 +653,7 @@ private Q_SLOTS:
                                   "idx_jxc_goodsclass_gc_sn_gc_name"})
             QVERIFY2(indexes.split('\n').contains(QString(index)), index);
         QCOMPARE(indexes.split('\n').contains(costGrouping), grouping);
+        QCOMPARE(indexes.split('\n').contains(profitGrouping), grouping);
         QCOMPARE(shape(d), shape(m_reference->db()));
     }
 
