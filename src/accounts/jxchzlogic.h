@@ -75,9 +75,16 @@ public:
     // (a stage whose select is read first, SqlText::selectAt, so).
     void runStage(const JxchzStage &stage) const;
 
+    // The balances read the ledger's kept last rows of the goods and
+    // warehouses where at most one in `share` of them lies after the
+    // period's end (those seek their row up to it); 0: never, every pair
+    // seeks. By default 4.
+    void setKeptRowsShare(qint64 share) { m_keptRowsShare = share; }
+
 private:
     SqlText resultSql(const JxchzCriteria &c) const;
     QSqlDatabase m_db;
+    qint64 m_keptRowsShare = 4;
 };
 
 } // namespace jxc::accounts
