@@ -606,12 +606,18 @@ QList<JxchzStage> JxchzLogic::stageStatements(const JxchzCriteria &c) const
         if (!keptAfterRead) {
             keptAfterRead = -1;
             if (totals && m_keptRowsShare > 0) {
-                QSqlQuery q = db::run(m_db,
-                                      QStringLiteral("select count(*),count(case when gl_kdrq>? then 1 end) from jxc_gllast "
-                                                     "where gl_id is not null"),
-                                      {end});
-                if (q.next() && q.value(1).toLongLong() * m_keptRowsShare <= q.value(0).toLongLong())
-                    keptAfterRead = q.value(1).toLongLong();
+                // The kept rows counted by a plain scan (a count through the
+                // key's index looks each row up), those after the end only
+                // up to one more than the share allows: an early end stops
+                // the scan soon.
+                const qint64 kept = db::getSqlValue(m_db, QStringLiteral("select count(*) from jxc_gllast")).toLongLong();
+                const qint64 after =
+                    db::getSqlValue(m_db,
+                                    QStringLiteral("select count(*) from (select 1 from jxc_gllast where gl_kdrq>? limit ?) k"),
+                                    {end, kept / m_keptRowsShare + 1})
+                        .toLongLong();
+                if (after * m_keptRowsShare <= kept)
+                    keptAfterRead = after;
             }
         }
         return *keptAfterRead;
