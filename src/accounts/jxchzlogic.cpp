@@ -871,8 +871,11 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
 {
     QVariantList binds;
     const bool keyed = !keyedSumTable(m_db).isEmpty();
+    // The code as the goods spell it: the sums' own code is spelled as a
+    // stage's rows spelled it (a ledger row or total may spell it in
+    // another case, and a grouping keeps any one of the spellings).
     QString sql = QStringLiteral(
-        "select w.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,c.gc_name,w.gl_kc,w.gl_kczje,w.rksl,w.rkzje,w.cksl,"
+        "select g.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,c.gc_name,w.gl_kc,w.gl_kczje,w.rksl,w.rkzje,w.cksl,"
         "w.ckzje,w.glkc,w.glkczje from %1 w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on "
         "c.gc_sn=g.gc_sn where 1=1").arg(keyed ? QStringLiteral("temp.jxchz_keyed") : QStringLiteral("temp.jxchz_sum"));
     const QString key = c.key.trimmed();
