@@ -677,8 +677,9 @@ QList<JxchzStage> JxchzLogic::stageStatements(const JxchzCriteria &c) const
             + QStringLiteral(") s join jxc_goods g on g.g_sn=s.g_sn where ") + goodsCondition(false, binds);
     };
     // The closing stage over every goods and warehouse, rows up to the
-    // period's end, `where` (binds `whereBinds`) on each closing row `l`.
-    // Where the engine reads the last rows by one pass over the ledger's
+    // period's end (with `fromStart` only closing rows dated in the
+    // period). From the kept rows where they are taken (keptAfterEnd).
+    // Else, where the engine reads the last rows by one pass over the ledger's
     // (g_sn, ck_sn, gl_kdrq, id) index (a server), the pass runs in ranges
     // of the goods codes side by side (db::keyRangeBounds, one select a
     // range joined by union all, each range's goods summed in it: a goods
