@@ -591,9 +591,95 @@ QList<JxchzStage> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     };
     const QString onDate = QStringLiteral(
         "(select max(x.id) from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=p.ck_sn and x.gl_kdrq=p.%1)");
+    // The ledger's kept last rows (jxc_gllast: per goods and warehouse the
+    // row last by date and id, with its balance), kept by the same triggers
+    // as its totals and so trusted where the totals are usable. The balance
+    // up to the period's end is the kept row where it is dated up to the
+    // end; only a pair whose kept row lies after the end seeks its row.
+    // Taken where at most one kept row in m_keptRowsShare lies after the
+    // end: a period that ends early in the ledger seeks nearly every pair
+    // as the pairs below do, and reading the kept rows would come on top.
+    // The count of the kept rows after the end where they are taken, else
+    // -1; read once, when first asked.
+    std::optional<qint64> keptAfterRead;
+    auto keptAfterEnd = [&]() -> qint64 {
+        if (!keptAfterRead) {
+            keptAfterRead = -1;
+            if (totals && m_keptRowsShare > 0) {
+                // The kept rows counted by a plain scan (a count through the
+                // key's index looks each row up), those after the end only
+                // up to one more than the share allows: an early end stops
+                // the scan soon.
+                const qint64 kept = db::getSqlValue(m_db, QStringLiteral("select count(*) from jxc_gllast")).toLongLong();
+                const qint64 after =
+                    db::getSqlValue(m_db,
+                                    QStringLiteral("select count(*) from (select 1 from jxc_gllast where gl_kdrq>? limit ?) k"),
+                                    {end, kept / m_keptRowsShare + 1})
+                        .toLongLong();
+                if (after * m_keptRowsShare <= kept)
+                    keptAfterRead = after;
+            }
+        }
+        return *keptAfterRead;
+    };
+    // The kept rows' condition on their warehouse, the pairs' warehouses
+    // as lastRowIds reads them: the chosen one; every warehouse the
+    // ledger's rows name where one pass over the ledger finds the pairs
+    // (no key); else the warehouses of the kept totals, which key a NULL
+    // warehouse as '' and so never name a warehouse coded ''.
+    auto keptWarehouses = [&](QVariantList &binds) -> QString {
+        if (!ck.isEmpty()) {
+            binds << ck;
+            return QStringLiteral(" and k.ck_sn=?");
+        }
+        const bool pass = key.isEmpty()
+            && !db::lastRowOfEachGroup(m_db, QStringLiteral("jxc_goodslist"), QStringLiteral("x"),
+                                       {QStringLiteral("g_sn"), QStringLiteral("ck_sn")}, {QStringLiteral("gl_kdrq")},
+                                       QStringLiteral("x.ck_sn is not null"))
+                    .isEmpty();
+        return pass ? QString() : QStringLiteral(" and k.ck_sn<>''");
+    };
+    // Per goods and warehouse of the kept rows, its balance up to the
+    // period's end as "g_sn, ck_sn, kc, kz, cd" (quantity, value, the
+    // closing row's date): the kept row's own figures, or where it lies
+    // after the end the figures of the last row up to the end, found by one
+    // seek on (g_sn, ck_sn, gl_kdrq, id); a pair without such a row drops
+    // out. The codes are spelled as the kept row spells them: a reader
+    // groups by the code (which compares without regard to case) and takes
+    // the goods' own spelling after grouping.
+    auto keptClosing = [&](QVariantList &binds) -> QString {
+        QVariantList warehouseBinds;
+        const QString warehouses = keptWarehouses(warehouseBinds);
+        if (keptAfterEnd() == 0) {
+            binds << warehouseBinds;
+            return QStringLiteral("select k.g_sn,k.ck_sn,k.gl_kc as kc,k.gl_kczje as kz,k.gl_kdrq as cd from jxc_gllast k "
+                                  "where k.gl_id is not null")
+                + warehouses;
+        }
+        binds << end << end << warehouseBinds << end;
+        return QStringLiteral(
+                   "select k.g_sn,k.ck_sn,case when l.id is null then k.gl_kc else l.gl_kc end as kc,case when l.id is null "
+                   "then k.gl_kczje else l.gl_kczje end as kz,case when l.id is null then k.gl_kdrq else l.gl_kdrq end as cd "
+                   "from (select k.g_sn,k.ck_sn,k.gl_kdrq,k.gl_kc,k.gl_kczje,case when k.gl_kdrq>? then (select x.id from "
+                   "jxc_goodslist x where x.g_sn=k.g_sn and x.ck_sn=k.ck_sn and x.gl_kdrq<=? order by x.gl_kdrq desc,x.id "
+                   "desc limit 1) end as lid from jxc_gllast k where k.gl_id is not null")
+            + warehouses + QStringLiteral(") k") + ledgerRow(QStringLiteral("l"), QStringLiteral("k.lid"), true)
+            + QStringLiteral(" where k.gl_kdrq<=? or l.id is not null");
+    };
+    // `sums` (a select of per goods sums named after the stage's columns,
+    // grouped by the kept rows' code) joined to the goods the balances are
+    // read for: each goods once, its code spelled as the goods spells it.
+    auto keptGoods = [&](const QString &columns, const QString &sums, QVariantList &binds) -> QString {
+        QStringList figures;
+        for (const QString &c : columns.split(QLatin1Char(',')))
+            figures << QStringLiteral("s.") + c;
+        return QStringLiteral("select g.g_sn,%1 from (").arg(figures.join(QLatin1Char(','))) + sums
+            + QStringLiteral(") s join jxc_goods g on g.g_sn=s.g_sn where ") + goodsCondition(false, binds);
+    };
     // The closing stage over every goods and warehouse, rows up to the
-    // period's end, `where` (binds `whereBinds`) on each closing row `l`.
-    // Where the engine reads the last rows by one pass over the ledger's
+    // period's end (with `fromStart` only closing rows dated in the
+    // period). From the kept rows where they are taken (keptAfterEnd).
+    // Else, where the engine reads the last rows by one pass over the ledger's
     // (g_sn, ck_sn, gl_kdrq, id) index (a server), the pass runs in ranges
     // of the goods codes side by side (db::keyRangeBounds, one select a
     // range joined by union all, each range's goods summed in it: a goods
@@ -602,8 +688,22 @@ QList<JxchzStage> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     // closing row is looked up by a plain join on its id, which the
     // ranges' settings (db::ParallelRangesScope) make a lookup by the
     // primary key and a lateral select would keep out of the workers.
-    auto closingStage = [&](const QString &where, const QVariantList &whereBinds) {
+    auto closingStage = [&](bool fromStart) {
         const QString columns = QStringLiteral("hz_glkc,hz_glkczje");
+        if (keptAfterEnd() >= 0) {
+            // From the kept rows, each dated up to the end or sought.
+            QVariantList binds;
+            QString sums = QStringLiteral("select p.g_sn,jxc_sum(p.kc) as hz_glkc,jxc_sum(p.kz) as hz_glkczje from (")
+                + keptClosing(binds) + QStringLiteral(") p");
+            if (fromStart) {
+                sums += QStringLiteral(" where p.cd>=?");
+                binds << start;
+            }
+            sums += QStringLiteral(" group by p.g_sn");
+            return JxchzStage(SqlText{stageWrite(columns, keptGoods(columns, sums, binds)), binds});
+        }
+        const QString where = fromStart ? QStringLiteral(" where l.gl_kdrq>=?") : QString();
+        const QVariantList whereBinds = fromStart ? QVariantList{start} : QVariantList();
         const QString sums = QStringLiteral("select p.g_sn,jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (");
         const QList<QVariantList> goods = ck.isEmpty() && key.isEmpty() ? goodsRanges() : QList<QVariantList>();
         if (!goods.isEmpty()) {
@@ -655,7 +755,7 @@ QList<JxchzStage> JxchzLogic::stageStatements(const JxchzCriteria &c) const
                       .arg(ck.isEmpty() ? QStringLiteral(" is not null") : QStringLiteral("=?"), goods);
         }
         if (wide) {
-            out << closingStage(QStringLiteral(" where l.gl_kdrq>=?"), {start});
+            out << closingStage(true);
         } else {
             out << SqlText{stageWrite(QStringLiteral("hz_glkc,hz_glkczje"),
                                       QStringLiteral("select p.g_sn,jxc_sum(l.gl_kc),jxc_sum(l.gl_kczje) from (") + close
@@ -712,7 +812,23 @@ QList<JxchzStage> JxchzLogic::stageStatements(const JxchzCriteria &c) const
     } else if (!rowsBefore()) {
         // Nothing before the period (all time): the closing rows only, the
         // opening stays 0 (no seek per pair that would find nothing).
-        out << closingStage(QString(), {});
+        out << closingStage(false);
+    } else if (keptAfterEnd() >= 0) {
+        // Closing and opening from the kept rows (keptClosing): the opening
+        // is the closing row where it lies before the period, else the last
+        // row before the period, sought for the pairs that moved in it.
+        QVariantList binds{start, start, start};
+        const QString columns = QStringLiteral("hz_kc,hz_kczje,hz_glkc,hz_glkczje");
+        const QString sums =
+            QStringLiteral(
+                "select q.g_sn,jxc_sum(case when q.still=1 then q.kc else coalesce(o.gl_kc,0) end) as hz_kc,"
+                "jxc_sum(case when q.still=1 then q.kz else coalesce(o.gl_kczje,0) end) as hz_kczje,jxc_sum(q.kc) as hz_glkc,"
+                "jxc_sum(q.kz) as hz_glkczje from (select p.g_sn,p.kc,p.kz,case when p.cd<? then 1 else 0 end as still,"
+                "case when p.cd<? then null else (select x.id from jxc_goodslist x where x.g_sn=p.g_sn and x.ck_sn=p.ck_sn "
+                "and x.gl_kdrq<? order by x.gl_kdrq desc,x.id desc limit 1) end as oid from (")
+            + keptClosing(binds) + QStringLiteral(") p) q") + ledgerRow(QStringLiteral("o"), QStringLiteral("q.oid"), true)
+            + QStringLiteral(" group by q.g_sn");
+        out << SqlText{stageWrite(columns, keptGoods(columns, sums, binds)), binds};
     } else {
         // Closing and opening in one pass: the last row up to the period's
         // end, and the last row before the period, which is that same row
@@ -756,8 +872,11 @@ SqlText JxchzLogic::resultSql(const JxchzCriteria &c) const
 {
     QVariantList binds;
     const bool keyed = !keyedSumTable(m_db).isEmpty();
+    // The code as the goods spell it: the sums' own code is spelled as a
+    // stage's rows spelled it (a ledger row or total may spell it in
+    // another case, and a grouping keeps any one of the spellings).
     QString sql = QStringLiteral(
-        "select w.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,c.gc_name,w.gl_kc,w.gl_kczje,w.rksl,w.rkzje,w.cksl,"
+        "select g.g_sn,g.g_name,g.dw_name,g.gg_name,g.color_name,c.gc_name,w.gl_kc,w.gl_kczje,w.rksl,w.rkzje,w.cksl,"
         "w.ckzje,w.glkc,w.glkczje from %1 w join jxc_goods g on g.g_sn=w.g_sn join jxc_goodsclass c on "
         "c.gc_sn=g.gc_sn where 1=1").arg(keyed ? QStringLiteral("temp.jxchz_keyed") : QStringLiteral("temp.jxchz_sum"));
     const QString key = c.key.trimmed();

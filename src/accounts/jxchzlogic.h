@@ -13,7 +13,9 @@
 // stock query's. Opening and closing take, for each goods and warehouse its
 // ledger rows name (whether the warehouse still exists or not), the last
 // ledger row before the period and up to its end, by seeks on the ledger's
-// (g_sn, ck_sn, gl_kdrq, id) index. The pairs come, by what the period and
+// (g_sn, ck_sn, gl_kdrq, id) index, or from the ledger's kept last row of
+// each pair (jxc_gllast) where few of them lie after the period's end:
+// only those pairs then seek. The pairs come, by what the period and
 // the ledger's shape make cheapest, from the period's own rows (the closing
 // with "统计本期" over a short period), from one pass over that index that
 // also finds each pair's last dates, or from walking each goods' warehouses
@@ -75,9 +77,16 @@ public:
     // (a stage whose select is read first, SqlText::selectAt, so).
     void runStage(const JxchzStage &stage) const;
 
+    // The balances read the ledger's kept last rows of the goods and
+    // warehouses where at most one in `share` of them lies after the
+    // period's end (those seek their row up to it); 0: never, every pair
+    // seeks. By default 4.
+    void setKeptRowsShare(qint64 share) { m_keptRowsShare = share; }
+
 private:
     SqlText resultSql(const JxchzCriteria &c) const;
     QSqlDatabase m_db;
+    qint64 m_keptRowsShare = 4;
 };
 
 } // namespace jxc::accounts

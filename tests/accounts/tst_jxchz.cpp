@@ -668,6 +668,86 @@ private Q_SLOTS:
         QCOMPARE(figures(c), kept);
     }
 
+    // The balances read from the ledger's kept last rows equal those every
+    // pair's seek finds, to the last digit: a kept row spelled in another
+    // case than its goods (the goods' spelling listed, each goods once), a
+    // kept row dated after the period's end (its pair seeks the last row up
+    // to the end, or drops out where it has none), a warehouse coded '',
+    // one warehouse, a key, and "统计本期" over a long period. By default the
+    // kept rows are read only where few of them lie after the end.
+    void keptLastRowsGiveTheSeeksFigures_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<bool>("periodOnly");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("keptRead");     // a balance stage can read the kept rows
+        QTest::addColumn<bool>("keptDefault");  // ... and reads them by default
+        const QString all = QStringLiteral("-1");
+        const QDate first(2000, 1, 1), last(2099, 12, 31), april(2024, 4, 1), may2(2024, 5, 2);
+        QTest::newRow("one kept row after the end, in lower case") << april << may2 << all << false << QString() << true << true;
+        QTest::newRow("three of nine kept rows after the end")
+            << april << QDate(2024, 4, 30) << all << false << QString() << true << false;
+        QTest::newRow("the month's first days") << QDate(2024, 3, 5) << QDate(2024, 3, 10) << all << false << QString() << true
+                                                << false;
+        QTest::newRow("all time") << first << last << all << false << QString() << true << true;
+        QTest::newRow("all time, this period") << first << last << all << true << QString() << true << true;
+        QTest::newRow("from the 15th on, this period") << QDate(2024, 3, 15) << last << all << true << QString() << true << true;
+        QTest::newRow("one warehouse") << april << may2 << QStringLiteral("100002") << false << QString() << true << true;
+        QTest::newRow("one warehouse, all time, this period")
+            << first << last << QStringLiteral("100001") << true << QString() << true << true;
+        QTest::newRow("a key") << april << may2 << all << false << QStringLiteral("G") << true << true;
+        QTest::newRow("a key, all time") << first << last << all << false << QStringLiteral("g") << true << true;
+        QTest::newRow("a month, this period") << QDate(2024, 3, 1) << QDate(2024, 3, 31) << all << true << QString() << false
+                                              << false;
+    }
+    void keptLastRowsGiveTheSeeksFigures()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, warehouse);
+        QFETCH(bool, periodOnly);
+        QFETCH(QString, key);
+        QFETCH(bool, keptRead);
+        QFETCH(bool, keptDefault);
+        AccountsSet set;
+        if (!db::keepsTotals(db::conn()))
+            QSKIP("this engine does not keep the ledger's totals");
+        postMarch();
+        // G2's last row in 100001 and G4's only row in 100002 spelled in
+        // lower case; G1 in a warehouse coded ''; G3's last rows in both
+        // warehouses after April (none before it in 100002), G1's in 100002
+        // after May 2nd, in lower case. Nine pairs.
+        db::execSql(QStringLiteral("insert into jxc_goodslist (gl_flag,gl_kdrq,g_sn,ck_sn,gl_sl,gl_zje,gl_kc,gl_kczje) values "
+                                   "('cj','2024-03-25','g2','100001',1,4,14,56),('cj','2024-03-26','g4','100002',2,4,2,4),"
+                                   "('cj','2024-03-27','G1','',1,5,1,5),('cj','2024-05-02','G3','100001',1,8,5,40),"
+                                   "('cj','2024-05-02','G3','100002',1,8,1,8),('cj','2024-05-03','g1','100002',1,5,3,15)"));
+        QVERIFY(ledgerTotalsUsable(db::conn()));
+        JxchzCriteria c = period(from, to, warehouse, periodOnly);
+        c.key = key;
+        const auto readsKept = [&](const JxchzLogic &logic) {
+            for (const SqlText &s : logic.stageStatements(c))
+                if (s.sql.contains(QLatin1String("jxc_gllast")))
+                    return true;
+            return false;
+        };
+        JxchzLogic seeks;
+        seeks.setKeptRowsShare(0);
+        JxchzLogic kept;
+        kept.setKeptRowsShare(1);
+        QVERIFY(!readsKept(seeks));
+        QCOMPARE(readsKept(kept), keptRead);
+        QCOMPARE(readsKept(JxchzLogic()), keptDefault);
+        const QStringList want = figures(db::conn(), seeks.summarize(c));
+        QVERIFY(!want.isEmpty());
+        QCOMPARE(figures(db::conn(), kept.summarize(c)), want);
+        QCOMPARE(figures(c), want);
+        // The codes spelled as the goods spell them.
+        for (const QString &line : want)
+            QVERIFY2(line.front().isUpper() || line.front().isDigit(), qPrintable(line));
+    }
+
     // The stages report their progress, and 取消 leaves the window's list
     // empty rather than showing a part of the figures.
     void progressAndCancel()

@@ -573,6 +573,57 @@ QString summaryFromTotalsDiffers()
     return QString();
 }
 
+// Where the purchase-sales-stock summary's balances read from the ledger's
+// kept last rows (each pair's kept row, or its seek where the kept row lies
+// after the end) differ from those every pair's seek finds, over periods
+// that end after the ledger, on its last day but one and early in it, by
+// price and by cost, every goods or only those that moved: "" when they
+// do not.
+QString balancesFromKeptRowsDiffer()
+{
+    using accounts::JxchzCriteria;
+    using accounts::JxchzLogic;
+    const auto read = [](qint64 share, const JxchzCriteria &c) {
+        JxchzLogic logic;
+        logic.setKeptRowsShare(share);
+        QStringList out;
+        const SqlText q = logic.summarize(c);
+        QSqlQuery r = db::run(q.sql, q.binds);
+        while (r.next()) {
+            QStringList cells;
+            for (int i = 0; i < r.record().count(); ++i)
+                cells << db::fieldText(r, r.record().fieldName(i));
+            out << cells.join(QLatin1Char('/'));
+        }
+        return out;
+    };
+    const QDate last = QDate::fromString(
+        db::getSqlValue(db::conn(), QStringLiteral("select max(gl_kdrq) from jxc_goodslist")).left(10), Qt::ISODate);
+    for (const QDate &to : {QDate(2099, 12, 31), last.addDays(-1), QDate(2024, 1, 10)}) {
+        for (const QDate &from : {QDate(2000, 1, 1), QDate(2024, 1, 3)}) {
+            for (bool byCost : {false, true}) {
+                for (bool periodOnly : {false, true}) {
+                    JxchzCriteria c;
+                    c.from = from;
+                    c.to = to;
+                    c.ckSn = QStringLiteral("-1");
+                    c.byCost = byCost;
+                    c.periodOnly = periodOnly;
+                    const QStringList kept = read(1, c);
+                    const QStringList sought = read(0, c);
+                    if (kept != sought || (!periodOnly && kept.isEmpty()))
+                        return QStringLiteral("%1 to %2%3%4: %5 / %6")
+                            .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate), byCost ? QStringLiteral(" by cost") : QString(),
+                                 periodOnly ? QStringLiteral(" this period") : QString(),
+                                 firstDifference(QStringLiteral("summary"), kept, sought))
+                            .arg(kept.size());
+                }
+            }
+        }
+    }
+    return QString();
+}
+
 class TestRandomHistory : public QObject {
     Q_OBJECT
 
@@ -966,6 +1017,9 @@ private Q_SLOTS:
         // figures it gives from the rows.
         const QString differs = summaryFromTotalsDiffers();
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        // Its balances from the kept last rows equal those the seeks find.
+        const QString keptDiffers = balancesFromKeptRowsDiffer();
+        QVERIFY2(keptDiffers.isEmpty(), qPrintable(keptDiffers));
         // Every kind and tool took part.
         for (const char *kind : {"CJ", "CT", "XS", "XT", "PD", "DB", "BS", "BY", "LY", "LT", "SC", "ST", "JG",
                                  "JG by the bill", "QC", "recalculation", "sync", "cost sync"})
