@@ -16,6 +16,7 @@
 //
 //   jxc_bench_login [rows] [--folder <folder>]
 #include "benchkit.h"
+#include "pagecache.h"
 #include "stockbench.h"
 
 #include "app/login.h"
@@ -30,29 +31,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 using namespace jxc;
 using benchkit::median;
+using benchkit::dropFromCache;
 using benchkit::ms;
 
 namespace {
-
-// Drops the pages of `path` from the page cache (as far as the kernel lets).
-void dropFromCache(const QString &path)
-{
-    for (const char *suffix : {"", "-wal", "-shm"}) {
-        const QByteArray name = QFile::encodeName(path + QLatin1String(suffix));
-        const int fd = ::open(name.constData(), O_RDONLY);
-        if (fd < 0)
-            continue;
-        ::fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
-}
 
 // The program's way in: the set connected as main() does, then the main
 // window with its login dialog answered, shown. Returns ms.
