@@ -841,10 +841,19 @@ bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields, bool who
     const QStringList wanted = knownSumFields(sumFields);
     QVariantList binds;
     const QString sql = figuresPageSql(wanted, wholeFirst, &binds);
+    QVector<int> at;
+    for (int i = 0; i < wanted.size(); ++i)
+        at << i;
     GridRows q = read(sql, binds);
+    return takePageWithFigures(q, wanted, sumFields, at, int(wanted.size()));
+}
+
+bool GridModel::takePageWithFigures(GridRows &q, const QStringList &wanted, const QStringList &sumFields,
+                                    const QVector<int> &at, int sums)
+{
     bool more = q.next();
     const int nf = int(m_fields.size());
-    if (q.columnCount() != nf + 1 + int(wanted.size()))
+    if (q.columnCount() != nf + 1 + sums)
         return false;
     for (int i = 0; i < nf; ++i) {
         if (q.columnName(i) != m_fields.at(i))
@@ -855,12 +864,11 @@ bool GridModel::fetchFirstPageWithFigures(const QStringList &sumFields, bool who
     if (more) {
         figures.count = q.integer(nf);
         for (int i = 0; i < wanted.size(); ++i)
-            figures.sums[i] = q.number(nf + 1 + i);
+            figures.sums[i] = q.number(nf + 1 + at.at(i));
     }
     m_rows.reserve(kFirstPage);
-    for (; more; more = q.next()) {
+    for (; more; more = q.next())
         m_rows.append(rowOf(q, nf));
-    }
     q.finish();
     m_atEnd = m_rows.size() < kFirstPage;
     takeFigures(wanted, sumFields, figures);
@@ -885,27 +893,8 @@ bool GridModel::fetchOwnFirstPage(const QStringList &sumFields)
     QVariantList binds = m_ownFirstPage.binds;
     binds << kFirstPage;
     GridRows q = read(m_ownFirstPage.statement, binds);
-    bool more = q.next();
-    const int nf = int(m_fields.size());
-    if (q.columnCount() != nf + 1 + int(m_ownFirstPage.sums.size()))
+    if (!takePageWithFigures(q, wanted, sumFields, at, int(m_ownFirstPage.sums.size())))
         return false;
-    for (int i = 0; i < nf; ++i) {
-        if (q.columnName(i) != m_fields.at(i))
-            return false;
-    }
-    GridFigures figures;
-    figures.sums = QVector<double>(wanted.size(), 0.0);
-    if (more) {
-        figures.count = q.integer(nf);
-        for (int i = 0; i < wanted.size(); ++i)
-            figures.sums[i] = q.number(nf + 1 + at.at(i));
-    }
-    m_rows.reserve(kFirstPage);
-    for (; more; more = q.next())
-        m_rows.append(rowOf(q, nf));
-    q.finish();
-    m_atEnd = m_rows.size() < kFirstPage;
-    takeFigures(wanted, sumFields, figures);
     m_pagedOwn = true;
     return true;
 }

@@ -302,6 +302,11 @@ private:
     // window's own statement (setOwnFirstPage); false (nothing kept) where
     // it does not give every one, or its fields are not the select's.
     bool fetchOwnFirstPage(const QStringList &sumFields);
+    // Takes the page and the figures from `q` (not yet stepped): the select's
+    // fields, then the count, then `sums` sums, of which the wanted sum i is
+    // the at[i]-th. False (nothing kept) where its columns are not so.
+    bool takePageWithFigures(GridRows &q, const QStringList &wanted, const QStringList &sumFields,
+                             const QVector<int> &at, int sums);
     // The first page's statement with the count and the sums of `wanted`
     // beside each row (fetchFirstPageWithFigures), its binds into `binds`.
     QString figuresPageSql(const QStringList &wanted, bool wholeFirst, QVariantList *binds) const;
