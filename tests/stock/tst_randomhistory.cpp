@@ -522,6 +522,22 @@ QMap<QString, QStringList> everyValue(QSqlDatabase database = db::conn())
 // "" when they agree.
 QString keptTotalsBehind() { return jxctest::keptTotalsBehind(db::conn()); }
 
+// The purchase-sales-stock summary's rows as `logic` reads them for `c`,
+// each its cells joined by '/'.
+QStringList summaryRows(const accounts::JxchzLogic &logic, const accounts::JxchzCriteria &c)
+{
+    QStringList out;
+    const SqlText q = logic.summarize(c);
+    QSqlQuery r = db::run(q.sql, q.binds);
+    while (r.next()) {
+        QStringList cells;
+        for (int i = 0; i < r.record().count(); ++i)
+            cells << db::fieldText(r, r.record().fieldName(i));
+        out << cells.join(QLatin1Char('/'));
+    }
+    return out;
+}
+
 // Where the purchase-sales-stock summary over most of the ledger (all time,
 // from a day of the history on; by price and by cost; every goods or only
 // those that moved) read from the ledger's kept totals differs from the
@@ -531,18 +547,7 @@ QString summaryFromTotalsDiffers()
 {
     using accounts::JxchzCriteria;
     using accounts::JxchzLogic;
-    const auto read = [](const JxchzCriteria &c) {
-        QStringList out;
-        const SqlText q = JxchzLogic().summarize(c);
-        QSqlQuery r = db::run(q.sql, q.binds);
-        while (r.next()) {
-            QStringList cells;
-            for (int i = 0; i < r.record().count(); ++i)
-                cells << db::fieldText(r, r.record().fieldName(i));
-            out << cells.join(QLatin1Char('/'));
-        }
-        return out;
-    };
+    const auto read = [](const JxchzCriteria &c) { return summaryRows(JxchzLogic(), c); };
     for (const QDate &from : {QDate(2000, 1, 1), QDate(2024, 1, 3)}) {
         for (bool byCost : {false, true}) {
             for (bool periodOnly : {false, true}) {
@@ -586,16 +591,7 @@ QString balancesFromKeptRowsDiffer()
     const auto read = [](qint64 share, const JxchzCriteria &c) {
         JxchzLogic logic;
         logic.setKeptRowsShare(share);
-        QStringList out;
-        const SqlText q = logic.summarize(c);
-        QSqlQuery r = db::run(q.sql, q.binds);
-        while (r.next()) {
-            QStringList cells;
-            for (int i = 0; i < r.record().count(); ++i)
-                cells << db::fieldText(r, r.record().fieldName(i));
-            out << cells.join(QLatin1Char('/'));
-        }
-        return out;
+        return summaryRows(logic, c);
     };
     const QDate last = QDate::fromString(
         db::getSqlValue(db::conn(), QStringLiteral("select max(gl_kdrq) from jxc_goodslist")).left(10), Qt::ISODate);
