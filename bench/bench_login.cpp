@@ -36,6 +36,7 @@
 using namespace jxc;
 using benchkit::median;
 using benchkit::dropFromCache;
+using benchkit::bareCheck;
 using benchkit::ms;
 
 namespace {
@@ -65,17 +66,6 @@ double loginToMainWindow()
         closeAccountSet();
         return elapsed;
     }
-}
-
-double bareCheck(const QString &path)
-{
-    QElapsedTimer t;
-    t.start();
-    sqlite3 *h = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(h, "PRAGMA mmap_size=268435456; PRAGMA quick_check;", nullptr, nullptr, nullptr);
-    sqlite3_close(h);
-    return ms(t);
 }
 
 void forgetStates()

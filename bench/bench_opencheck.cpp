@@ -35,20 +35,10 @@
 using namespace jxc;
 using benchkit::median;
 using benchkit::dropFromCache;
+using benchkit::bareCheck;
 using benchkit::ms;
 
 namespace {
-
-double bareCheck(const QString &path)
-{
-    QElapsedTimer t;
-    t.start();
-    sqlite3 *h = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(h, "PRAGMA mmap_size=268435456; PRAGMA quick_check;", nullptr, nullptr, nullptr);
-    sqlite3_close(h);
-    return ms(t);
-}
 
 double fileCheck(const QString &path, FileCheckPurpose purpose)
 {

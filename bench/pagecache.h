@@ -2,9 +2,11 @@
 // the Windows build leaves those benches out).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace benchkit {
@@ -21,6 +23,18 @@ inline void dropFromCache(const QString &path)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         ::close(fd);
     }
+}
+
+// The floor of a file's check: SQLite's bare quick_check of `path`, in ms.
+inline double bareCheck(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(h, "PRAGMA mmap_size=268435456; PRAGMA quick_check;", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace benchkit
